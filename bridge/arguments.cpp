@@ -1,0 +1,113 @@
+#include "bridge/arguments.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <variant>
+
+namespace orvex {
+namespace {
+
+// Control and quote characters are escaped so the description stays on one readable line and
+// cannot be mistaken for the end of the quoted text.
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          char buffer[16];
+          std::snprintf(buffer, sizeof buffer, "\\u{%x}", c);
+          out += buffer;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+// The reader's own dump is already the shortest form that reads back as the same double.
+// NaN and the infinities cannot come from parsed JSON, but a native caller could pass them and
+// the dump would call them null.
+std::string floatingText(const Json& value) {
+  const double number = value.get<double>();
+  if (std::isnan(number)) return "NaN";
+  if (std::isinf(number)) return number < 0 ? "-inf" : "inf";
+  return value.dump();
+}
+
+}  // namespace
+
+std::string invalidArgsMessage(std::string_view key, std::string_view command,
+                               std::string_view detail) {
+  std::string message = "invalid args `";
+  message.append(key).append("` for command `").append(command).append("`: ").append(detail);
+  return message;
+}
+
+std::string describeJsonValue(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+      return "null";
+    case Json::value_t::boolean:
+      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+      return "integer `" + value.dump() + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + floatingText(value) + "`";
+    case Json::value_t::string:
+      return "string " + quoted(value.get_ref<const std::string&>());
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    case Json::value_t::binary:
+      return "byte array";
+  }
+  return "null";
+}
+
+std::expected<std::string, std::string> readTextArgument(const CommandCall& call,
+                                                         std::string_view command,
+                                                         std::string_view key) {
+  const auto fail = [&](const std::string& detail) {
+    return std::unexpected(invalidArgsMessage(key, command, detail));
+  };
+  if (std::holds_alternative<Bytes>(call.arguments)) {
+    return fail("command " + std::string(command) + " expected a value for key " +
+                std::string(key) + " but the IPC call used a bytes payload");
+  }
+  const Json& arguments = std::get<Json>(call.arguments);
+  const auto member = arguments.is_object() ? arguments.find(key) : arguments.end();
+  if (!arguments.is_object() || member == arguments.end()) {
+    return fail("command " + std::string(command) + " missing required key " + std::string(key));
+  }
+  if (!member->is_string()) {
+    return fail("invalid type: " + describeJsonValue(*member) + ", expected a borrowed string");
+  }
+  return member->get<std::string>();
+}
+
+}  // namespace orvex
