@@ -1,0 +1,75 @@
+#include "local_pages/local_origin_handler.h"
+
+#include <array>
+#include <optional>
+
+#include "local_pages/content_type.h"
+#include "local_pages/request_path.h"
+#include "local_pages/utf8_text.h"
+
+namespace orvex {
+namespace {
+
+constexpr std::string_view kAllowOrigin = "Access-Control-Allow-Origin";
+constexpr std::string_view kContentType = "Content-Type";
+
+// A header value may hold visible ASCII, spaces, tabs and obs-text; never a control character,
+// which could end the header early or smuggle in another one.
+bool isValidHeaderValue(std::string_view value) {
+  for (unsigned char c : value) {
+    if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
+  }
+  return true;
+}
+
+std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+
+struct Served {
+  std::string key;
+  std::vector<std::uint8_t> bytes;
+};
+
+}  // namespace
+
+LocalOriginHandler::LocalOriginHandler(const AssetTable& table, std::string localOrigin,
+                                       std::string allowOrigin)
+    : table_(table), localOrigin_(std::move(localOrigin)), allowOrigin_(std::move(allowOrigin)) {}
+
+LocalResponse LocalOriginHandler::answer(const LocalRequest& request) const {
+  const std::string path = requestPath(request.url, localOrigin_);
+
+  // The page is the last resort, so any address under the origin shows it. Each miss here would
+  // be a debug diagnostic naming the path and the next candidate; the program emits none.
+  const std::array<std::string, 4> candidates{path, path + ".html", path + "/index.html",
+                                              "index.html"};
+  std::optional<Served> served;
+  for (const std::string& candidate : candidates) {
+    std::string key = assetKey(candidate);
+    if (auto bytes = table_.find(key)) {
+      served = Served{std::move(key), std::move(*bytes)};
+      break;
+    }
+  }
+
+  const bool allowOriginValid = isValidHeaderValue(allowOrigin_);
+  const auto failure = [&](std::string_view text) {
+    LocalResponse response{500, {}, bytesOf(text)};
+    // The 500 form repeats the origin header, unless that header is the very value that failed.
+    if (allowOriginValid) response.headers.emplace_back(kAllowOrigin, allowOrigin_);
+    response.headers.emplace_back(kContentType, "text/plain");
+    return response;
+  };
+
+  if (!served) return failure("asset not found: " + path);  // error: a table without the page
+  if (!allowOriginValid) return failure("invalid header value for Access-Control-Allow-Origin");
+
+  std::vector<std::uint8_t> body = std::move(served->bytes);
+  if (served->key.ends_with(".html")) body = bytesOf(toValidUtf8(body));
+  const std::string_view type = contentType(path, body);
+  return LocalResponse{
+      200,
+      {{std::string(kAllowOrigin), allowOrigin_}, {std::string(kContentType), std::string(type)}},
+      std::move(body)};
+}
+
+}  // namespace orvex
