@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "bridge/command_call.h"
+#include "host/extension.h"
+
+namespace orvex::host {
+
+// The program's handler for ordinary (non-"plugin:") commands. It takes the call and answers
+// whether the name was one of its own; an unhandled call is dropped and its reply then answers
+// with the router's "not found" text.
+using CommandHandler = std::move_only_function<bool(CommandCall)>;
+
+// Collects what the application is built from. Consumed by run().
+class Builder {
+ public:
+  Builder() = default;
+  Builder(Builder&&) noexcept = default;
+  Builder& operator=(Builder&&) noexcept = default;
+
+  Builder& registerExtension(std::unique_ptr<Extension> extension) {
+    extensions_.push_back(std::move(extension));
+    return *this;
+  }
+  // Replaces the previous handler; the default one handles nothing.
+  Builder& commandHandler(CommandHandler handler) {
+    handler_ = std::move(handler);
+    return *this;
+  }
+
+  std::vector<std::unique_ptr<Extension>>& extensions() { return extensions_; }
+  CommandHandler& handler() { return handler_; }
+
+ private:
+  std::vector<std::unique_ptr<Extension>> extensions_;
+  CommandHandler handler_ = [](CommandCall) { return false; };
+};
+
+}  // namespace orvex::host

@@ -1,0 +1,60 @@
+#include "host/gtk/main_window.h"
+
+namespace orvex::host {
+namespace {
+
+int logical(double pixels) { return static_cast<int>(pixels + 0.5); }
+
+void applySizeLimits(GtkWindow* window, const WindowSettings& s) {
+  GdkGeometry geometry{};
+  int hints = 0;
+  if (s.minWidth || s.minHeight) {
+    geometry.min_width = logical(s.minWidth.value_or(0));
+    geometry.min_height = logical(s.minHeight.value_or(0));
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (s.maxWidth || s.maxHeight) {
+    geometry.max_width = s.maxWidth ? logical(*s.maxWidth) : G_MAXINT;
+    geometry.max_height = s.maxHeight ? logical(*s.maxHeight) : G_MAXINT;
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  if (hints != 0) {
+    gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+  }
+}
+
+}  // namespace
+
+GtkWindow* createWindow(const WindowSettings& s) {
+  auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window, s.title.c_str());
+  gtk_window_set_default_size(window, logical(s.width), logical(s.height));
+  applySizeLimits(window, s);
+  if (s.center) {
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  } else if (s.x && s.y) {
+    gtk_window_move(window, logical(*s.x), logical(*s.y));
+  }
+  gtk_window_set_resizable(window, s.resizable);
+  gtk_window_set_decorated(window, s.decorations);
+  gtk_window_set_deletable(window, s.closable);
+  gtk_window_set_skip_taskbar_hint(window, s.skipTaskbar);
+  gtk_window_set_skip_pager_hint(window, s.skipTaskbar);
+  gtk_window_set_accept_focus(window, s.focusable);
+  gtk_window_set_focus_on_map(window, s.focus);
+  gtk_window_set_keep_above(window, s.alwaysOnTop);
+  gtk_window_set_keep_below(window, s.alwaysOnBottom);
+  if (s.visibleOnAllWorkspaces) gtk_window_stick(window);
+  if (s.windowClassname) gtk_widget_set_name(GTK_WIDGET(window), s.windowClassname->c_str());
+  return window;
+}
+
+void presentWindow(GtkWindow* window, const WindowSettings& s) {
+  if (s.maximized) gtk_window_maximize(window);
+  if (s.fullscreen) gtk_window_fullscreen(window);
+  if (!s.visible) return;
+  gtk_widget_show_all(GTK_WIDGET(window));
+  if (s.focus) gtk_window_present(window);
+}
+
+}  // namespace orvex::host

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/gtk/gobject_ptr.h"
+#include "shell/window_settings.h"
+
+namespace orvex::host {
+
+// The profile folder: the user's data folder plus the application identifier, created if needed.
+// None when the data folder cannot be determined; the engine then uses its own default place.
+std::optional<std::string> profileFolder(std::string_view appIdentifier);
+
+// A web context whose data (cookies included, kept in a file) lives in the profile folder.
+GObjectPtr<WebKitWebContext> createWebContext(const std::optional<std::string>& profile);
+
+// Scripts that run at document start in every frame, in the given order.
+GObjectPtr<WebKitUserContentManager> createScriptList(const std::vector<std::string>& scripts);
+
+// A web view configured from the window settings; not yet navigated.
+WebKitWebView* createWebView(WebKitWebContext* context, WebKitUserContentManager* scripts,
+                             const WindowSettings& settings);
+
+}  // namespace orvex::host

@@ -1,0 +1,58 @@
+#include "shell/run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "host/application.h"
+#include "shell/panic.h"
+
+namespace orvex {
+namespace {
+
+constexpr std::string_view kMainThread = "main";
+
+// Builds the context on a thread of its own and hands it back; the thread's panic is reported
+// under its own name before the main thread gives up.
+AppContext buildContextOnThread(const RunSteps& steps) {
+  std::optional<AppContext> context;
+  auto body = [&] {
+    try {
+      context.emplace(steps.buildContext());
+    } catch (const Panic& p) {
+      std::string report = panicReport(kContextThreadName, p);
+      std::fwrite(report.data(), 1, report.size(), stderr);
+    } catch (const std::exception& e) {
+      std::string report = panicReport(kContextThreadName, Panic{e.what(), {}});
+      std::fwrite(report.data(), 1, report.size(), stderr);
+    }
+  };
+  auto started = steps.spawnThread(kContextThreadName, kContextThreadStackBytes, body);
+  if (!started) panic(std::string(kThreadFailedMessage) + started.error());
+  if (!context) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(kContextPanickedLine.size()),
+                 kContextPanickedLine.data());
+    std::fflush(stderr);
+    std::_Exit(kFatalExitCode);
+  }
+  return std::move(*context);
+}
+
+}  // namespace
+
+void run(RunSteps steps) {
+  try {
+    host::Builder builder;
+    steps.assemble(builder);
+    AppContext context = buildContextOnThread(steps);
+    auto code = steps.runApplication(std::move(builder), std::move(context));
+    if (!code) panic(std::string(kRunFailedMessage) + code.error());
+    if (*code != 0) std::exit(*code);
+  } catch (const Panic& p) {
+    exitWithPanic(kMainThread, p);
+  }
+}
+
+void run() { run(defaultRunSteps()); }
+
+}  // namespace orvex

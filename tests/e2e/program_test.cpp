@@ -1,0 +1,82 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/e2e/support/app_harness.h"
+#include "tests/e2e/support/loopback_server.h"
+#include "tests/e2e/support/program_process.h"
+#include "tools/xwindow/x_window.h"
+
+namespace orvex::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::Eq;
+using ::testing::Optional;
+
+// Starts a program build, waits for its window and closes it as the user would; the exit code.
+std::optional<int> openAndClose(const std::string& program, tools::XWindowDriver& x,
+                                const std::function<void()>& whileOpen,
+                                const std::vector<std::string>& arguments = {}) {
+  ProgramProcess process(program, arguments);
+  auto window = x.waitForWindow("Orvex", 30s);
+  if (!window) return std::nullopt;
+  whileOpen();
+  x.requestClose(*window);
+  return process.waitForExit(20s);
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    useTemporaryDataFolder();
+    auto driver = tools::XWindowDriver::open();
+    ASSERT_TRUE(driver.has_value()) << driver.error();
+    x.emplace(std::move(*driver));
+  }
+  std::optional<tools::XWindowDriver> x;
+};
+
+TEST_F(ProgramTest, ClosingTheWindowEndsTheProcessWithZeroWhateverTheArguments) {
+  auto code = openAndClose(ORVEX_PROGRAM, *x, [] {}, {"--inspect", "--url=http://example/"});
+  EXPECT_THAT(code, Optional(Eq(0)));
+}
+
+bool requested(const LoopbackServer& server, const std::string& prefix) {
+  auto all = server.requests();
+  return std::ranges::any_of(all, [&](const std::string& r) { return r.starts_with(prefix); });
+}
+
+bool waitForRequest(const LoopbackServer& server, const std::string& prefix) {
+  for (int i = 0; i < 300 && !requested(server, prefix); ++i) std::this_thread::sleep_for(100ms);
+  return requested(server, prefix);
+}
+
+TEST_F(ProgramTest, CookiesAndLocalStorageSurviveARestart) {
+  // The test build of the program starts on this port.
+  LoopbackServer server(ORVEX_E2E_PORT);
+  server.serve("/", {"text/html", R"(<!doctype html><script>
+    const seen = 'cookie=' + encodeURIComponent(document.cookie) +
+                 '&storage=' + encodeURIComponent(localStorage.getItem('kept') || '');
+    fetch('/report?' + seen).then(() => {
+      document.cookie = 'login=yes; max-age=86400; path=/';
+      localStorage.setItem('kept', 'yes');
+      return fetch('/stored');
+    });
+  </script>)"});
+
+  auto first =
+      openAndClose(ORVEX_E2E_PROGRAM, *x, [&] { ASSERT_TRUE(waitForRequest(server, "/stored")); });
+  ASSERT_THAT(first, Optional(Eq(0)));
+  EXPECT_TRUE(requested(server, "/report?cookie=&storage="));
+
+  auto second = openAndClose(ORVEX_E2E_PROGRAM, *x, [&] {
+    ASSERT_TRUE(waitForRequest(server, "/report?cookie=login%3Dyes"));
+  });
+  EXPECT_THAT(second, Optional(Eq(0)));
+  EXPECT_TRUE(requested(server, "/report?cookie=login%3Dyes&storage=yes"));
+}
+
+}  // namespace
+}  // namespace orvex::testing

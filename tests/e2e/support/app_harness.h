@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "host/application.h"
+#include "host/gtk/native.h"
+
+namespace orvex::testing {
+
+// Runs the real application in the test's process: the program's context, a first address of
+// the test's choosing, the GTK backend, and the event loop turned by the test while it waits.
+class AppHarness {
+ public:
+  struct Options {
+    std::string url;
+    std::function<void(host::Builder&)> assemble = {};
+    std::function<void(AppContext&)> adjust = {};
+  };
+
+  explicit AppHarness(Options options);
+
+  host::Application::Native& native() { return app_->native(); }
+  host::NativeWindow& mainWindow() { return *native().window("main"); }
+  WebKitWebView* view() { return mainWindow().view; }
+
+  // Turns the event loop until `done` holds or the time is up; whether it held.
+  bool waitUntil(const std::function<bool()>& done,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // Turns the event loop for a while, for things that must be seen not to happen.
+  void pump(std::chrono::milliseconds duration);
+  bool waitForLoad();
+
+  // Runs `script` in the main frame; the result as JSON text, or "!" + the exception's text.
+  std::string eval(const std::string& script);
+  // Runs `body` as an async function (it may await); the resolved value as JSON text.
+  std::string callAsync(const std::string& body);
+
+ private:
+  std::optional<host::Application> app_;
+  bool loaded_ = false;
+};
+
+// A fresh data folder for this process, so that tests never share or keep a profile.
+void useTemporaryDataFolder();
+
+}  // namespace orvex::testing

@@ -1,0 +1,98 @@
+#include "tests/e2e/support/loopback_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace orvex::testing {
+
+LoopbackServer::LoopbackServer(std::uint16_t port) {
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int yes = 1;
+  ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener_, 16) != 0) {
+    ::close(listener_);
+    throw std::runtime_error("cannot listen on the loopback port");
+  }
+  socklen_t length = sizeof address;
+  ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+  port_ = ntohs(address.sin_port);
+  thread_ = std::thread([this] { acceptLoop(); });
+}
+
+LoopbackServer::~LoopbackServer() {
+  stopping_ = true;
+  thread_.join();
+  ::close(listener_);
+}
+
+void LoopbackServer::serve(const std::string& path, Page page) {
+  std::lock_guard lock(mutex_);
+  pages_[path] = std::move(page);
+}
+
+std::string LoopbackServer::url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::vector<std::string> LoopbackServer::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+void LoopbackServer::acceptLoop() {
+  while (!stopping_) {
+    pollfd waiting{listener_, POLLIN, 0};
+    if (::poll(&waiting, 1, 50) <= 0) continue;
+    int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    answer(client);
+    ::close(client);
+  }
+}
+
+void LoopbackServer::answer(int client) {
+  std::string request;
+  char buffer[4096];
+  while (request.find("\r\n\r\n") == std::string::npos) {
+    pollfd readable{client, POLLIN, 0};
+    if (::poll(&readable, 1, 2000) <= 0) return;
+    ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+    if (n <= 0) return;
+    request.append(buffer, static_cast<std::size_t>(n));
+  }
+  auto firstSpace = request.find(' ');
+  auto secondSpace = request.find(' ', firstSpace + 1);
+  std::string target = request.substr(firstSpace + 1, secondSpace - firstSpace - 1);
+  std::string path = target.substr(0, target.find('?'));
+
+  std::string status = "404 Not Found";
+  Page page{"text/plain", "not found"};
+  {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(target);
+    if (auto it = pages_.find(path); it != pages_.end()) {
+      status = "200 OK";
+      page = it->second;
+    }
+  }
+  std::string response = "HTTP/1.1 " + status + "\r\nContent-Type: " + page.contentType +
+                         "\r\nContent-Length: " + std::to_string(page.body.size()) +
+                         "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + page.body;
+  for (std::size_t sent = 0; sent < response.size();) {
+    ssize_t n = ::send(client, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return;
+    sent += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace orvex::testing

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace orvex::testing {
+
+// A small HTTP/1.1 server on 127.0.0.1 for pages that the web view loads in tests. Serves fixed
+// pages by path and records every request line, so a page can report back through a fetch.
+class LoopbackServer {
+ public:
+  struct Page {
+    std::string contentType;
+    std::string body;
+  };
+
+  // port 0 picks a free port.
+  explicit LoopbackServer(std::uint16_t port = 0);
+  ~LoopbackServer();
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+  void serve(const std::string& path, Page page);
+  std::uint16_t port() const { return port_; }
+  std::string url(const std::string& path) const;
+  // Request targets ("/path?query") in arrival order.
+  std::vector<std::string> requests() const;
+
+ private:
+  void acceptLoop();
+  void answer(int client);
+
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  std::map<std::string, Page> pages_;
+  std::vector<std::string> requests_;
+  std::thread thread_;
+};
+
+}  // namespace orvex::testing

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvex::testing {
+
+// The built program started as its own process, as a user would start it.
+class ProgramProcess {
+ public:
+  ProgramProcess(const std::string& path, const std::vector<std::string>& arguments);
+  ~ProgramProcess();  // kills the process if it is still running
+  ProgramProcess(const ProgramProcess&) = delete;
+  ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+  // The exit code once the process has ended within `timeout`; -1 for a signal.
+  std::optional<int> waitForExit(std::chrono::milliseconds timeout);
+
+ private:
+  pid_t pid_ = -1;
+  bool ended_ = false;
+};
+
+}  // namespace orvex::testing

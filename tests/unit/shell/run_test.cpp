@@ -1,0 +1,106 @@
+#include "shell/run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <limits>
+
+#include "shell/panic.h"
+
+namespace orvex {
+namespace {
+
+using ::testing::Eq;
+using ::testing::ExitedWithCode;
+using ::testing::HasSubstr;
+
+RunSteps workingSteps() {
+  RunSteps steps = defaultRunSteps();
+  steps.runApplication = [](host::Builder, AppContext) -> std::expected<int, std::string> {
+    return 0;
+  };
+  return steps;
+}
+
+TEST(RunTest, ReturnsWhenTheApplicationEndsNormally) {
+  bool ran = false;
+  RunSteps steps = workingSteps();
+  steps.runApplication = [&](host::Builder, AppContext context) -> std::expected<int, std::string> {
+    ran = context.settings.appName == "Orvex";
+    return 0;
+  };
+  run(std::move(steps));
+  EXPECT_TRUE(ran);
+}
+
+TEST(RunTest, BuildsTheContextOnItsOwnThreadWithEightMebibytesOfStack) {
+  std::size_t stack = 0;
+  bool onMainThread = true;
+  const pthread_t mainThread = pthread_self();
+  RunSteps steps = workingSteps();
+  steps.buildContext = [&] {
+    pthread_attr_t attributes;
+    pthread_getattr_np(pthread_self(), &attributes);
+    pthread_attr_getstacksize(&attributes, &stack);
+    pthread_attr_destroy(&attributes);
+    onMainThread = pthread_equal(pthread_self(), mainThread);
+    return generateContext();
+  };
+  run(std::move(steps));
+  EXPECT_FALSE(onMainThread);
+  EXPECT_THAT(stack, Eq(8u * 1024 * 1024));
+}
+
+TEST(RunTest, TheSystemRefusingTheThreadIsReportedWithItsReason) {
+  auto started = spawnAndJoin("too-big", std::numeric_limits<std::size_t>::max() / 2, [] {});
+  ASSERT_FALSE(started.has_value());
+  EXPECT_THAT(started.error(), ::testing::MatchesRegex(".+ \\(os error [0-9]+\\)"));
+}
+
+using RunDeathTest = ::testing::Test;
+
+TEST(RunDeathTest, ThreadThatCannotBeCreatedEndsWith101) {
+  RunSteps steps = workingSteps();
+  steps.spawnThread = [](std::string_view, std::size_t,
+                         std::function<void()>) -> std::expected<void, std::string> {
+    return std::unexpected(std::string("Resource temporarily unavailable (os error 11)"));
+  };
+  EXPECT_EXIT(run(std::move(steps)), ExitedWithCode(101),
+              "fatal error on thread 'main' at .*shell/run\\.cpp:[0-9]+:[0-9]+:\n"
+              "unable to create thread with 8MiB stack: Resource temporarily unavailable "
+              "\\(os error 11\\)\n$");
+}
+
+TEST(RunDeathTest, PanicWhileBuildingTheContextIsReportedByBothThreads) {
+  RunSteps steps = workingSteps();
+  steps.buildContext = []() -> AppContext { panic("invalid version \"x\""); };
+  EXPECT_EXIT(run(std::move(steps)), ExitedWithCode(101),
+              "^fatal error on thread 'ctx-generator' at .*run_test\\.cpp:[0-9]+:[0-9]+:\n"
+              "invalid version \"x\"\n"
+              "the generated application context panicked while it was being created\n$");
+}
+
+TEST(RunDeathTest, FailingRunOperationEndsWith101AndItsDetails) {
+  RunSteps steps = workingSteps();
+  steps.runApplication = [](host::Builder, AppContext) -> std::expected<int, std::string> {
+    return std::unexpected(std::string("the windowing system is not available"));
+  };
+  EXPECT_EXIT(run(std::move(steps)), ExitedWithCode(101),
+              "fatal error on thread 'main' at .*shell/run\\.cpp:[0-9]+:[0-9]+:\n"
+              "error while running the application: the windowing system is not available\n$");
+}
+
+TEST(RunDeathTest, NoWindowingSystemMeansTheRealRunOperationFails) {
+  RunSteps steps = defaultRunSteps();
+  EXPECT_EXIT(
+      {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        run(std::move(steps));
+      },
+      ExitedWithCode(101), "error while running the application: ");
+}
+
+}  // namespace
+}  // namespace orvex

@@ -1,0 +1,148 @@
+#include "tools/xwindow/x_window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace orvex::tools {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Display* dpy(void* d) { return static_cast<Display*>(d); }
+
+std::string windowTitle(Display* display, Window window) {
+  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+  Atom type{};
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr) {
+    title.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+    return title;
+  }
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) && name != nullptr) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
+std::optional<Window> findMapped(Display* display, Window root, std::string_view title) {
+  Window rootReturn{}, parent{};
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return std::nullopt;
+  std::optional<Window> found;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, children[i], &attributes) &&
+        attributes.map_state == IsViewable && windowTitle(display, children[i]) == title) {
+      found = children[i];
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+bool singleColour(const RgbaImage& image) {
+  const auto& p = image.pixels;
+  for (std::size_t i = 4; i + 3 < p.size(); i += 4) {
+    if (!std::equal(p.begin() + i, p.begin() + i + 3, p.begin())) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::expected<XWindowDriver, std::string> XWindowDriver::open() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return std::unexpected(std::string("cannot open the X display"));
+  return XWindowDriver(display);
+}
+
+XWindowDriver::XWindowDriver(XWindowDriver&& other) noexcept
+    : display_(std::exchange(other.display_, nullptr)) {}
+XWindowDriver& XWindowDriver::operator=(XWindowDriver&& other) noexcept {
+  std::swap(display_, other.display_);
+  return *this;
+}
+XWindowDriver::~XWindowDriver() {
+  if (display_) XCloseDisplay(dpy(display_));
+}
+
+std::optional<unsigned long> XWindowDriver::waitForWindow(std::string_view title,
+                                                          std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  do {
+    if (auto w = findMapped(dpy(display_), DefaultRootWindow(dpy(display_)), title)) return *w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } while (Clock::now() < deadline);
+  return std::nullopt;
+}
+
+std::expected<RgbaImage, std::string> XWindowDriver::capture(unsigned long window) {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(dpy(display_), window, &attributes)) {
+    return std::unexpected(std::string("the window is gone"));
+  }
+  XImage* image = XGetImage(dpy(display_), window, 0, 0, attributes.width, attributes.height,
+                            AllPlanes, ZPixmap);
+  if (image == nullptr) return std::unexpected(std::string("the window could not be read"));
+  RgbaImage out{attributes.width, attributes.height, {}};
+  out.pixels.reserve(static_cast<std::size_t>(out.width) * out.height * 4);
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) {
+      unsigned long pixel = XGetPixel(image, x, y);
+      out.pixels.push_back(static_cast<std::uint8_t>((pixel & image->red_mask) >> 16));
+      out.pixels.push_back(static_cast<std::uint8_t>((pixel & image->green_mask) >> 8));
+      out.pixels.push_back(static_cast<std::uint8_t>(pixel & image->blue_mask));
+      out.pixels.push_back(255);
+    }
+  }
+  XDestroyImage(image);
+  return out;
+}
+
+std::expected<RgbaImage, std::string> XWindowDriver::captureWhenSettled(
+    unsigned long window, std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  std::optional<RgbaImage> last;
+  auto unchangedSince = Clock::now();
+  while (Clock::now() < deadline) {
+    auto image = capture(window);
+    if (!image) return image;
+    bool same = last && last->pixels == image->pixels;
+    if (!same) unchangedSince = Clock::now();
+    if (same && !singleColour(*image) && Clock::now() - unchangedSince >= quiet) return image;
+    last = std::move(*image);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  return std::unexpected(std::string("the window did not settle in time"));
+}
+
+void XWindowDriver::requestClose(unsigned long window) {
+  Display* display = dpy(display_);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+}  // namespace orvex::tools
