@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "bridge/grant.h"
+#include "bridge/program_policy.h"
+#include "policy_fixture.h"
+
+namespace orvex {
+namespace {
+
+Json readJsonFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return Json::parse(text, nullptr, false);
+}
+
+// The data files the build resolved, read again here from the source tree.
+class CatalogueData : public ::testing::Test {
+ protected:
+  static PermissionCatalogue catalogue() {
+    auto parsed =
+        catalogueFromJson(readJsonFile(ORVEX_SOURCE_DIR "/bridge/permission_catalogue.json"));
+    EXPECT_TRUE(parsed.has_value()) << parsed.error();
+    return parsed.value_or(PermissionCatalogue{});
+  }
+  static Grant grant() {
+    auto parsed = grantFromJson(readJsonFile(ORVEX_SOURCE_DIR "/bridge/program_grant.json"));
+    EXPECT_TRUE(parsed.has_value()) << parsed.error();
+    return parsed.value_or(Grant{});
+  }
+};
+
+TEST_F(CatalogueData, HoldsElevenManifestsAndTheirRules) {
+  const PermissionCatalogue data = catalogue();
+  const std::map<std::string, std::size_t> expectedRules = {
+      {"core", 0},          {"core:app", 30},     {"core:event", 8},     {"core:image", 10},
+      {"core:menu", 44},    {"core:path", 16},    {"core:resources", 2}, {"core:tray", 24},
+      {"core:webview", 36}, {"core:window", 156}, {"opener", 7}};
+  std::map<std::string, std::size_t> found;
+  std::size_t total = 0;
+  for (const auto& [key, manifest] : data) {
+    found[key] = manifest.rules.size();
+    total += manifest.rules.size();
+    ASSERT_TRUE(manifest.defaultGroup) << key;
+    EXPECT_EQ(manifest.defaultGroup->identifier, "default");
+    EXPECT_EQ(manifest.defaultGroup->description, "");
+    EXPECT_TRUE(manifest.groups.empty()) << key;
+    EXPECT_FALSE(manifest.targetSchema) << key;
+  }
+  EXPECT_EQ(found, expectedRules);
+  EXPECT_EQ(total, 333u);
+  EXPECT_EQ(data.at("core").defaultGroup->members,
+            (std::vector<std::string>{
+                "core:path:default", "core:event:default", "core:window:default",
+                "core:webview:default", "core:app:default", "core:image:default",
+                "core:resources:default", "core:menu:default", "core:tray:default"}));
+}
+
+TEST_F(CatalogueData, RulesComeInPairsNamedAfterTheirCommand) {
+  std::vector<std::string> withoutCommands;
+  for (const auto& [key, manifest] : catalogue()) {
+    std::set<std::string> allowed;
+    std::set<std::string> denied;
+    for (const auto& [id, rule] : manifest.rules) {
+      EXPECT_EQ(id, rule.identifier);
+      EXPECT_FALSE(rule.description || rule.platforms || rule.version) << id;
+      if (rule.allowCommands.empty() && rule.denyCommands.empty()) {
+        withoutCommands.push_back(key + ":" + id);
+        continue;
+      }
+      const bool allow = !rule.allowCommands.empty();
+      const auto& commands = allow ? rule.allowCommands : rule.denyCommands;
+      ASSERT_EQ(commands.size(), 1u) << id;
+      EXPECT_TRUE(allow ? rule.denyCommands.empty() : rule.allowCommands.empty()) << id;
+      EXPECT_FALSE(rule.allowTargets || rule.denyTargets) << id;
+      std::string hyphenated = commands[0];
+      std::replace(hyphenated.begin(), hyphenated.end(), '_', '-');
+      EXPECT_EQ(id, (allow ? "allow-" : "deny-") + hyphenated);
+      (allow ? allowed : denied).insert(commands[0]);
+    }
+    EXPECT_EQ(allowed, denied) << key;
+  }
+  EXPECT_EQ(withoutCommands, std::vector<std::string>{"opener:allow-default-urls"});
+}
+
+TEST_F(CatalogueData, EveryDefaultMemberNamesARuleOrGroup) {
+  const PermissionCatalogue data = catalogue();
+  for (const auto& [key, manifest] : data) {
+    for (const std::string& member : manifest.defaultGroup->members) {
+      if (key == "core") {
+        const auto manifestKey = member.substr(0, member.rfind(':'));
+        EXPECT_TRUE(data.contains(manifestKey)) << member;
+      } else {
+        EXPECT_TRUE(manifest.rules.contains(member)) << key << " " << member;
+      }
+    }
+  }
+}
+
+// The policy compiled into the program is what resolving the data files gives today: a stale
+// or hand-edited generated table shows up here.
+TEST_F(CatalogueData, ResolvingTheGrantGivesTheCompiledInPolicy) {
+  const auto resolved = resolveGrant(catalogue(), grant());
+  ASSERT_TRUE(resolved.has_value()) << resolved.error();
+  const PermissionPolicy compiled = programPolicy();
+  EXPECT_EQ(resolved->allowed.size(), 94u);
+  EXPECT_EQ(testing::describe(resolved->allowed), testing::describe(compiled.allowed()));
+  EXPECT_EQ(testing::describe(resolved->denied), testing::describe(compiled.denied()));
+  EXPECT_TRUE(resolved->denied.empty());
+  ASSERT_EQ(resolved->globalTargets.size(), compiled.globalTargets().size());
+  for (const auto& [key, targets] : resolved->globalTargets) {
+    EXPECT_EQ(targets.allow, compiled.globalTargets().at(key).allow) << key;
+    EXPECT_EQ(targets.deny, compiled.globalTargets().at(key).deny) << key;
+  }
+  EXPECT_EQ(resolved->globalTargets.at("opener").allow.size(), 4u);
+  EXPECT_EQ(resolved->commandTargets.size(), compiled.commandTargets().size());
+  EXPECT_EQ(resolved->hasOwnCommandManifest, compiled.hasOwnCommandManifest());
+  EXPECT_TRUE(resolved->catalogue == compiled.catalogue());
+}
+
+// A small catalogue of our own shows the resolution rules that the program's data does not
+// exercise: nested and cross-manifest groups, deny rules, targets bound to commands, remote
+// pages and broken references.
+PermissionRule rule(std::string id, std::vector<std::string> allow,
+                    std::vector<std::string> deny = {}) {
+  PermissionRule r;
+  r.identifier = std::move(id);
+  r.allowCommands = std::move(allow);
+  r.denyCommands = std::move(deny);
+  return r;
+}
+
+PermissionCatalogue smallCatalogue() {
+  PermissionCatalogue c;
+  PermissionManifest& core = c["core"];
+  core.defaultGroup = PermissionGroup{"default", "", {"core:files:default"}};
+  PermissionManifest& files = c["core:files"];
+  files.defaultGroup = PermissionGroup{"default", "", {"read", "allow-list"}};
+  files.groups["read"] = PermissionGroup{"read", "", {"allow-open", "allow-list", "read"}};
+  files.rules["allow-open"] = rule("allow-open", {"open"});
+  files.rules["allow-open"].allowTargets = std::vector<Json>{"a/*"};
+  files.rules["allow-list"] = rule("allow-list", {"list"});
+  files.rules["deny-delete"] = rule("deny-delete", {}, {"delete"});
+  files.rules["global"] = rule("global", {});
+  files.rules["global"].allowTargets = std::vector<Json>{"x"};
+  files.rules["global"].denyTargets = std::vector<Json>{"y"};
+  return c;
+}
+
+Grant grantFor(std::vector<std::string> permissions, std::vector<std::string> windows = {"main"},
+               bool local = true) {
+  Grant grant;
+  grant.windows = std::move(windows);
+  grant.local = local;
+  grant.permissions = std::move(permissions);
+  return grant;
+}
+
+TEST(ResolveGrant, FollowsGroupsAcrossManifestsOnceEach) {
+  Grant grant =
+      grantFor({"core:default", "core:files:deny-delete", "core:files:global"}, {"main", "w-*"});
+  grant.webviews = {"side"};
+  grant.remoteUrls = {"https://example.test/*"};
+  const auto resolved = resolveGrant(smallCatalogue(), grant);
+  ASSERT_TRUE(resolved.has_value()) << resolved.error();
+  const std::vector<std::string> entries = {
+      "local windows[main;w-*;] webviews[side;]",
+      "remote https://example.test/* windows[main;w-*;] webviews[side;]"};
+  std::vector<std::string> withTargets;
+  for (const auto& e : entries) withTargets.push_back(e + " targets 0");
+  EXPECT_EQ(testing::describe(resolved->allowed),
+            (std::map<std::string, std::vector<std::string>>{{"plugin:files|list", entries},
+                                                             {"plugin:files|open", withTargets}}));
+  EXPECT_EQ(testing::describe(resolved->denied),
+            (std::map<std::string, std::vector<std::string>>{{"plugin:files|delete", entries}}));
+  ASSERT_EQ(resolved->commandTargets.size(), 1u);
+  EXPECT_EQ(resolved->commandTargets.at(0).allow, std::vector<Json>{"a/*"});
+  EXPECT_EQ(resolved->globalTargets.at("files").allow, std::vector<Json>{"x"});
+  EXPECT_EQ(resolved->globalTargets.at("files").deny, std::vector<Json>{"y"});
+}
+
+TEST(ResolveGrant, NamesTheBrokenReference) {
+  struct Case {
+    std::vector<std::string> permissions;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"core:nothing:default"}, "unknown permission manifest core:nothing"},
+      {{"core:files:allow-nothing"}, "unknown permission core:files:allow-nothing"},
+      {{"allow-open"}, "permission allow-open names no manifest"},
+  };
+  for (const auto& c : cases) {
+    const auto resolved = resolveGrant(smallCatalogue(), grantFor(c.permissions));
+    ASSERT_FALSE(resolved.has_value());
+    EXPECT_EQ(resolved.error(), c.error);
+  }
+  // A grant that admits no origin or no window would make rows without entries.
+  EXPECT_FALSE(resolveGrant(smallCatalogue(), grantFor({"core:default"}, {"main"}, false)));
+  EXPECT_FALSE(resolveGrant(smallCatalogue(), grantFor({"core:default"}, {})));
+}
+
+TEST(GrantJson, RejectsMalformedData) {
+  EXPECT_FALSE(catalogueFromJson(Json::array()));
+  EXPECT_FALSE(catalogueFromJson(Json::parse(R"({"m": {"rules": []}})")));
+  EXPECT_FALSE(
+      catalogueFromJson(Json::parse(R"({"m": {"rules": {"r": {"allowCommands": "x"}}}})")));
+  EXPECT_FALSE(catalogueFromJson(Json::parse(R"({"m": {"rules": {"r": {"version": 0}}}})")));
+  EXPECT_FALSE(catalogueFromJson(Json::parse(R"({"m": {"defaultGroup": {"identifier": 5}}})")));
+  EXPECT_FALSE(grantFromJson(Json::parse(R"({"windows": ["main"], "local": "yes"})")));
+  EXPECT_FALSE(grantFromJson(Json::parse(R"({"permissions": [1]})")));
+}
+
+TEST(CommandName, FormsExtensionCommandNames) {
+  EXPECT_EQ(commandName("core:app", "version"), "plugin:app|version");
+  EXPECT_EQ(commandName("opener", "open_url"), "plugin:opener|open_url");
+  EXPECT_EQ(extensionKey("core:window"), "window");
+  EXPECT_EQ(extensionKey("opener"), "opener");
+}
+
+}  // namespace
+}  // namespace orvex
