@@ -56,7 +56,10 @@ std::string httpOrigin(const std::string& scheme, std::string_view afterScheme) 
     return std::string(kOpaque);
   }
   const unsigned defaultPort = scheme == "https" ? 443 : 80;
-  if (value != defaultPort) origin += ":" + std::to_string(value);
+  if (value != defaultPort) {
+    origin += ':';
+    origin += std::to_string(value);
+  }
   return origin;
 }
 
