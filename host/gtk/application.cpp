@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "host/gtk/local_scheme.h"
 #include "host/gtk/main_window.h"
 #include "host/gtk/native.h"
 #include "host/gtk/web_view_setup.h"
@@ -57,6 +58,7 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
   native->context = std::move(context);
   native->builder = std::move(builder);
   native->webContext = createWebContext(profileFolder(native->context.settings.appIdentifier));
+  serveLocalOrigin(native->webContext.get(), native->context.assets);
   native->scripts = createScriptList(documentStartScripts(native->context, native->builder));
   native->loop = g_main_loop_new(nullptr, FALSE);
 
@@ -69,6 +71,7 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
     if (entry->window == nullptr || entry->view == nullptr) {
       return std::unexpected("the window \"" + settings.label + "\" could not be created");
     }
+    rememberStartAddress(entry->view, settings.url);
     gtk_container_add(GTK_CONTAINER(entry->window), GTK_WIDGET(entry->view));
     g_signal_connect(entry->window, "destroy", G_CALLBACK(windowDestroyed), native.get());
     // GTK owns the window from here; forget it when it goes so the destructor does not touch it.

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <string_view>
+
+#include "local_pages/asset_table.h"
+
+namespace orvex::host {
+
+// Answers the local origin for every web view of `context` inside the process, from `assets`.
+// The table must outlive the context.
+void serveLocalOrigin(WebKitWebContext* context, const AssetTable& assets);
+
+// Remembers the address a web view was created with: the local origin names it in its answers.
+void rememberStartAddress(WebKitWebView* view, const std::string& url);
+
+// The local origin's address in this backend, without a trailing "/".
+std::string localOriginAddress();
+
+}  // namespace orvex::host
