@@ -35,6 +35,12 @@ LocalOriginHandler::LocalOriginHandler(const AssetTable& table, std::string loca
                                        std::string allowOrigin)
     : table_(table), localOrigin_(std::move(localOrigin)), allowOrigin_(std::move(allowOrigin)) {}
 
+LocalOriginHandler LocalOriginHandler::forWebView(const AssetTable& table, LocalOriginForm form,
+                                                  std::string_view startUrl, bool useHttpsScheme) {
+  return LocalOriginHandler(table, localOrigin(form, useHttpsScheme),
+                            webviewOrigin(startUrl, form, useHttpsScheme));
+}
+
 LocalResponse LocalOriginHandler::answer(const LocalRequest& request) const {
   const std::string path = requestPath(request.url, localOrigin_);
 

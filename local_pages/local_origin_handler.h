@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "local_pages/asset_table.h"
+#include "local_pages/local_origin_form.h"
 
 namespace orvex {
 
@@ -34,6 +35,11 @@ class LocalOriginHandler {
   // Access-Control-Allow-Origin for the web view this handler serves (see webviewOrigin()).
   // The table is kept as a view; the data it points to must outlive the handler.
   LocalOriginHandler(const AssetTable& table, std::string localOrigin, std::string allowOrigin);
+
+  // The handler a backend registers for one web view: the local origin in the backend's form,
+  // and the web view's origin formed from its start address.
+  static LocalOriginHandler forWebView(const AssetTable& table, LocalOriginForm form,
+                                       std::string_view startUrl, bool useHttpsScheme = false);
 
   // Status, headers and body for `request`, computed synchronously; never throws for any input.
   // 200 carries exactly Access-Control-Allow-Origin then Content-Type. A 500 text/plain answer

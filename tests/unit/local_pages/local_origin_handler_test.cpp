@@ -92,12 +92,30 @@ TEST(LocalOriginHandler, AnAddressOutsideTheOriginNamesTheRoot) {
   }
 }
 
-TEST(LocalOriginHandler, ServesTheHttpFormOfTheOriginAlike) {
-  const LocalOriginHandler handler(pageAssets(), "http://orvex.localhost", "null");
-  const LocalResponse response = handler.answer({"http://orvex.localhost/styles.css"});
-  EXPECT_THAT(response.headers, ElementsAre(Pair("Access-Control-Allow-Origin", "null"),
-                                            Pair("Content-Type", "text/css")));
-  EXPECT_EQ(response.body, pageAssets().find("/styles.css"));
+TEST(LocalOriginHandler, ForAWebViewAnswersItsBackendsFormWithItsOrigin) {
+  struct Case {
+    LocalOriginForm form;
+    std::string_view startUrl;
+    std::string_view url;
+    std::string_view allowOrigin;
+  };
+  constexpr Case kCases[] = {
+      {LocalOriginForm::CustomScheme, "https://orvex.cloud/", "orvex://localhost/styles.css",
+       "https://orvex.cloud"},
+      {LocalOriginForm::CustomScheme, "orvex://localhost/", "orvex://localhost/styles.css",
+       "orvex://localhost"},
+      {LocalOriginForm::HttpHost, "http://orvex.localhost/", "http://orvex.localhost/styles.css",
+       "http://orvex.localhost"},
+      {LocalOriginForm::HttpHost, "data:text/html,x", "http://orvex.localhost/styles.css", "null"},
+  };
+  for (const Case& c : kCases) {
+    const auto handler = LocalOriginHandler::forWebView(pageAssets(), c.form, c.startUrl);
+    const LocalResponse response = handler.answer({c.url});
+    EXPECT_THAT(response.headers, ElementsAre(Pair("Access-Control-Allow-Origin", c.allowOrigin),
+                                              Pair("Content-Type", "text/css")))
+        << c.startUrl;
+    EXPECT_EQ(response.body, pageAssets().find("/styles.css")) << c.startUrl;
+  }
 }
 
 // Tables of our own for what this program's table never does.
