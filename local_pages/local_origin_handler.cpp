@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "local_pages/content_type.h"
 #include "local_pages/request_path.h"
@@ -66,7 +67,8 @@ LocalResponse LocalOriginHandler::answer(const LocalRequest& request) const {
     return response;
   };
 
-  if (!served) return failure("asset not found: " + path);  // error: a table without the page
+  // Only a table without a readable page gets here: an error-level diagnostic point, no output.
+  if (!served) return failure("asset not found: " + path);
   if (!allowOriginValid) return failure("invalid header value for Access-Control-Allow-Origin");
 
   std::vector<std::uint8_t> body = std::move(served->bytes);
