@@ -29,7 +29,16 @@ function(orvex_fetch_brotli_source out_dir)
        "Dir::Cache \"${apt}/cache\";\n"
        "APT::Get::Only-Source \"true\";\n")
 
-  message(STATUS "Fetching Brotli's Debian source package for the cross build")
+  # The same source version as the machine's own libbrotli, so both builds decode alike.
+  execute_process(
+    COMMAND dpkg-query -W [=[-f=${source:Version}]=] libbrotli-dev
+    OUTPUT_VARIABLE version
+    RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR version STREQUAL "")
+    message(FATAL_ERROR "libbrotli-dev is not installed (run scripts/install-deps)")
+  endif()
+
+  message(STATUS "Fetching Brotli ${version} (Debian source package) for the cross build")
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env APT_CONFIG=${apt}/apt.conf apt-get update -qq
     RESULT_VARIABLE rc)
@@ -37,11 +46,11 @@ function(orvex_fetch_brotli_source out_dir)
     message(FATAL_ERROR "apt-get update (private configuration in ${apt}) failed: ${rc}")
   endif()
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env APT_CONFIG=${apt}/apt.conf apt-get source -qq brotli
+    COMMAND ${CMAKE_COMMAND} -E env APT_CONFIG=${apt}/apt.conf apt-get source -qq brotli=${version}
     WORKING_DIRECTORY "${ORVEX_BROTLI_ROOT}/src"
     RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "apt-get source brotli failed (${rc}); dpkg-dev must be installed")
+    message(FATAL_ERROR "apt-get source brotli=${version} failed: ${rc}")
   endif()
 
   file(GLOB fetched LIST_DIRECTORIES true "${ORVEX_BROTLI_ROOT}/src/brotli-*")

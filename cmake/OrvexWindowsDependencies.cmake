@@ -16,6 +16,7 @@ set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
   INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${ORVEX_JSON_INCLUDE}")
 
 include(${CMAKE_CURRENT_LIST_DIR}/OrvexWindowsWine.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/OrvexWindowsResources.cmake)
 
 # GoogleTest from Debian's sources, compiled by the cross compiler only when a test needs it.
 # A package redirect makes find_package(GTest) in the shared test setup pick these targets.

@@ -7,6 +7,7 @@
 # caller's pipe open forever. scripts/test-windows keeps one wineserver up for a whole run and
 # stops it afterwards.
 find_program(ORVEX_WINE wine REQUIRED)
+find_program(ORVEX_WINESERVER wineserver REQUIRED)
 set(ORVEX_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
 set(ORVEX_WINE_RUN "${CMAKE_BINARY_DIR}/wine-run")
 file(CONFIGURE OUTPUT "${ORVEX_WINE_RUN}" @ONLY CONTENT [=[
@@ -16,7 +17,9 @@ export WINEPREFIX='@ORVEX_WINEPREFIX@'
 export WINEDEBUG=-all
 unset DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  # wineboot returns before the prefix is complete; wait for its helpers to finish.
   '@ORVEX_WINE@' wineboot --init >/dev/null 2>&1
+  '@ORVEX_WINESERVER@' -w
 fi
 out=$(mktemp "${TMPDIR:-/tmp}/orvex-wine-out.XXXXXX")
 err=$(mktemp "${TMPDIR:-/tmp}/orvex-wine-err.XXXXXX")

@@ -18,3 +18,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # executable self-contained.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
+
+# GCC 12 reports impossible overlaps inside std::string's inlined copies at -O2 and above
+# (GCC bug 105651, fixed in GCC 13); the warning is false there and would stop -Werror builds.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")

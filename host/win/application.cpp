@@ -1,0 +1,103 @@
+#include <memory>
+
+#include "host/win/native.h"
+#include "host/win/profile_folder.h"
+#include "host/win/scaling_mode.h"
+#include "shell/window_icon.h"
+
+namespace orvex::host {
+namespace {
+
+// The program's global scripts, then each extension's start script, each extension script in a
+// function of its own so that its names stay private.
+std::vector<std::string> documentStartScripts(const AppContext& context, Builder& builder) {
+  std::vector<std::string> scripts;
+  if (context.settings.injectGlobalBridge) {
+    for (std::string_view script : context.globalScripts) scripts.emplace_back(script);
+  }
+  for (const auto& extension : builder.extensions()) {
+    std::string script = extension->startScript();
+    if (!script.empty()) scripts.push_back("(function () {\n" + script + "\n})();");
+  }
+  return scripts;
+}
+
+}  // namespace
+
+NativeWindow* Application::Native::window(std::string_view label) {
+  for (auto& w : windows) {
+    if (w->label == label) return w.get();
+  }
+  return nullptr;
+}
+
+Application Application::Native::adopt(std::unique_ptr<Native> native) {
+  return Application(std::move(native));
+}
+
+Application::Application(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+Application::Application(Application&&) noexcept = default;
+Application& Application::operator=(Application&&) noexcept = default;
+Application::~Application() = default;
+
+std::expected<Application, std::string> buildApplication(Builder builder, AppContext context,
+                                                         const win::WebViewFactory& webViews) {
+  win::declareScalingMode(win::systemScalingFunctions());
+
+  auto native = std::make_unique<Application::Native>();
+  native->context = std::move(context);
+  native->builder = std::move(builder);
+  win::WebViewOptions options{
+      .userDataFolder = win::profileFolder(native->context.settings.appIdentifier),
+      .documentStartScripts = documentStartScripts(native->context, native->builder),
+      .firstAddress = {}};
+
+  Application::Native* state = native.get();
+  for (const WindowSettings& settings : state->context.settings.windows) {
+    if (!settings.create) continue;
+    auto entry = std::make_unique<NativeWindow>();
+    entry->label = settings.label;
+    NativeWindow* slot = entry.get();
+    win::WindowEvents events{.resized =
+                                 [slot](int width, int height) {
+                                   if (slot->view) slot->view->resize(width, height);
+                                 },
+                             .destroyed =
+                                 [state] {
+                                   if (state->openWindows > 0 && --state->openWindows == 0)
+                                     PostQuitMessage(0);
+                                 }};
+    auto window = win::MainWindow::create(settings, defaultWindowIcon(), std::move(events));
+    if (!window) return std::unexpected(window.error());
+    entry->window = std::move(*window);
+
+    options.firstAddress = settings.url;
+    auto view = webViews(entry->window->handle(), settings, options);
+    // Nothing has been shown yet: a failure leaves no window behind (the destructors close it).
+    if (!view) return std::unexpected(view.error());
+    entry->view = std::move(*view);
+    RECT client{};
+    GetClientRect(entry->window->handle(), &client);
+    entry->view->resize(client.right - client.left, client.bottom - client.top);
+    ++state->openWindows;
+    state->windows.push_back(std::move(entry));
+  }
+  for (auto& entry : state->windows) entry->window->show();
+  return Application::Native::adopt(std::move(native));
+}
+
+std::expected<Application, std::string> Application::build(Builder builder, AppContext context) {
+  return buildApplication(std::move(builder), std::move(context), win::systemWebViewFactory());
+}
+
+int Application::runEventLoop() {
+  if (native_->openWindows == 0) return 0;
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+}  // namespace orvex::host

@@ -1,0 +1,158 @@
+#include "host/win/main_window.h"
+
+#include "host/win/dpi.h"
+#include "host/win/text.h"
+
+namespace orvex::host::win {
+namespace {
+
+constexpr wchar_t kDefaultClassName[] = L"OrvexWindow";
+
+DWORD windowStyle(const WindowSettings& s) {
+  if (!s.decorations) return WS_POPUP | WS_CLIPCHILDREN;
+  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  if (s.resizable) style |= WS_THICKFRAME;
+  if (s.maximizable) style |= WS_MAXIMIZEBOX;
+  if (s.minimizable) style |= WS_MINIMIZEBOX;
+  return style;
+}
+
+DWORD windowExStyle(const WindowSettings& s) {
+  DWORD style = WS_EX_APPWINDOW;
+  if (s.alwaysOnTop) style |= WS_EX_TOPMOST;
+  if (s.skipTaskbar) style = WS_EX_TOOLWINDOW;
+  return style;
+}
+
+std::expected<void, std::string> registerClass(const std::wstring& name) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszClassName = name.c_str();
+  // Each window installs its own procedure when it is created.
+  if (RegisterClassExW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    return std::unexpected(std::string("the window class could not be registered"));
+  }
+  return {};
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const WindowSettings& settings, const WindowIcon& icon, WindowEvents events)
+    : settings_(settings),
+      icon_(icon),
+      events_(std::move(events)),
+      style_(windowStyle(settings)),
+      exStyle_(windowExStyle(settings)) {}
+
+std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(
+    const WindowSettings& settings, const WindowIcon& icon, WindowEvents events) {
+  const std::wstring className =
+      settings.windowClassname ? widen(*settings.windowClassname) : kDefaultClassName;
+  if (auto registered = registerClass(className); !registered) {
+    return std::unexpected(registered.error());
+  }
+  std::unique_ptr<MainWindow> self(new MainWindow(settings, icon, std::move(events)));
+  HWND window =
+      CreateWindowExW(self->exStyle_, className.c_str(), widen(settings.title).c_str(),
+                      self->style_, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (window == nullptr) {
+    return std::unexpected("the window \"" + settings.label + "\" could not be created");
+  }
+  self->window_ = window;
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self.get()));
+  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MainWindow::procedure));
+
+  // The monitor, and with it the scale factor, is known only once the system has placed the
+  // window; size it for that monitor now.
+  const unsigned dpi = windowDpi(window);
+  const SIZE outer = outerSizeForClient(scaled(settings.width, dpi), scaled(settings.height, dpi),
+                                        self->style_, self->exStyle_, dpi);
+  SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+  if (HICON handle = self->icon_.get()) {
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(handle));
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(handle));
+  }
+  if (!settings.closable) {
+    EnableMenuItem(GetSystemMenu(window, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  }
+  return self;
+}
+
+MainWindow::~MainWindow() {
+  if (window_ == nullptr) return;
+  events_ = {};
+  DestroyWindow(window_);
+}
+
+void MainWindow::show() {
+  if (!settings_.visible) return;
+  int command = settings_.focus ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE;
+  if (settings_.maximized) command = SW_SHOWMAXIMIZED;
+  ShowWindow(window_, command);
+  UpdateWindow(window_);
+  if (settings_.focus) SetForegroundWindow(window_);
+}
+
+LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  return self->onMessage(message, wParam, lParam);
+}
+
+LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_GETMINMAXINFO:
+      fillSizeLimits(*reinterpret_cast<MINMAXINFO*>(lParam));
+      return 0;
+    case WM_DPICHANGED: {
+      // The system suggests a rectangle that keeps the logical size on the new monitor.
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_SIZE:
+      if (events_.resized) events_.resized(LOWORD(lParam), HIWORD(lParam));
+      return 0;
+    case WM_DESTROY:
+      if (events_.destroyed) events_.destroyed();
+      return 0;
+    case WM_NCDESTROY: {
+      HWND window = window_;
+      window_ = nullptr;
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      return DefWindowProcW(window, message, wParam, lParam);
+    }
+    default:
+      return DefWindowProcW(window_, message, wParam, lParam);
+  }
+}
+
+void MainWindow::fillSizeLimits(MINMAXINFO& limits) const {
+  const unsigned dpi = windowDpi(window_);
+  if (settings_.minWidth || settings_.minHeight) {
+    const SIZE min =
+        outerSizeForClient(scaled(settings_.minWidth.value_or(0), dpi),
+                           scaled(settings_.minHeight.value_or(0), dpi), style_, exStyle_, dpi);
+    if (settings_.minWidth) limits.ptMinTrackSize.x = min.cx;
+    if (settings_.minHeight) limits.ptMinTrackSize.y = min.cy;
+  }
+  if (settings_.maxWidth || settings_.maxHeight) {
+    const SIZE max =
+        outerSizeForClient(scaled(settings_.maxWidth.value_or(0), dpi),
+                           scaled(settings_.maxHeight.value_or(0), dpi), style_, exStyle_, dpi);
+    if (settings_.maxWidth) limits.ptMaxTrackSize.x = max.cx;
+    if (settings_.maxHeight) limits.ptMaxTrackSize.y = max.cy;
+  }
+}
+
+}  // namespace orvex::host::win

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <windows.h>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/win/icon_handle.h"
+#include "shell/window_icon.h"
+#include "shell/window_settings.h"
+
+namespace orvex::host::win {
+
+// What a window reports to its owner, on the thread that runs the event loop.
+struct WindowEvents {
+  // The client area changed size (physical pixels); the web view follows it.
+  std::function<void(int width, int height)> resized;
+  // The window is gone (closed by the user or destroyed by the program).
+  std::function<void()> destroyed;
+};
+
+// A top-level Win32 window made from WindowSettings. Sizes in the settings are logical pixels,
+// scaled by the factor of the monitor the window is on. The system places the window.
+class MainWindow {
+ public:
+  // Creates the window hidden; show() makes it visible as the settings ask.
+  static std::expected<std::unique_ptr<MainWindow>, std::string> create(
+      const WindowSettings& settings, const WindowIcon& icon, WindowEvents events);
+
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+  // Destroys the window if it still exists, without reporting it.
+  ~MainWindow();
+
+  // Null once the window has been destroyed.
+  HWND handle() const { return window_; }
+  void show();
+
+ private:
+  MainWindow(const WindowSettings& settings, const WindowIcon& icon, WindowEvents events);
+  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void fillSizeLimits(MINMAXINFO& limits) const;
+
+  WindowSettings settings_;
+  IconHandle icon_;
+  WindowEvents events_;
+  DWORD style_ = 0;
+  DWORD exStyle_ = 0;
+  HWND window_ = nullptr;
+};
+
+}  // namespace orvex::host::win

@@ -1,0 +1,91 @@
+// Building the application on Windows: the web view seam, the first window and the event loop.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "host/win/native.h"
+#include "host/win/profile_folder.h"
+
+namespace orvex::host {
+namespace {
+
+BOOL CALLBACK countWindow(HWND, LPARAM count) {
+  ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+int windowsOfThisThread() {
+  int count = 0;
+  EnumThreadWindows(GetCurrentThreadId(), countWindow, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+// What the application asked of the web view component.
+struct WebViewRecord {
+  int created = 0;
+  std::optional<std::wstring> userDataFolder;
+  std::string firstAddress;
+  std::size_t scripts = 0;
+  int width = -1;
+  int height = -1;
+};
+
+class RecordingWebView : public win::WebView {
+ public:
+  explicit RecordingWebView(WebViewRecord& record) : record_(record) {}
+  void resize(int width, int height) override {
+    record_.width = width;
+    record_.height = height;
+  }
+
+ private:
+  WebViewRecord& record_;
+};
+
+win::WebViewFactory recordingFactory(WebViewRecord& record) {
+  return [&record](HWND, const WindowSettings&, const win::WebViewOptions& options)
+             -> std::expected<std::unique_ptr<win::WebView>, std::string> {
+    ++record.created;
+    record.userDataFolder = options.userDataFolder;
+    record.firstAddress = options.firstAddress;
+    record.scripts = options.documentStartScripts.size();
+    return std::make_unique<RecordingWebView>(record);
+  };
+}
+
+TEST(ApplicationWin, WithoutAWebViewComponentNothingIsBuiltAndNoWindowRemains) {
+  auto app = Application::build(Builder{}, generateContext());
+  ASSERT_FALSE(app.has_value());
+  EXPECT_EQ(app.error(), "no web view component");
+  EXPECT_EQ(windowsOfThisThread(), 0);
+}
+
+TEST(ApplicationWin, MainWindowGetsItsWebViewAndClosingEndsTheLoopWithZero) {
+  WebViewRecord record;
+  AppContext context = generateContext();
+  const std::string url = context.settings.windows.at(0).url;
+  const std::size_t globalScripts = context.globalScripts.size();
+  auto app = buildApplication(Builder{}, std::move(context), recordingFactory(record));
+  ASSERT_TRUE(app.has_value()) << app.error();
+
+  EXPECT_EQ(record.created, 1);
+  EXPECT_EQ(record.userDataFolder, win::profileFolder("com.kalmora.desktop"));
+  EXPECT_EQ(record.firstAddress, url);
+  EXPECT_EQ(record.scripts, globalScripts);
+
+  NativeWindow* main = app->native().window("main");
+  ASSERT_NE(main, nullptr);
+  HWND handle = main->window->handle();
+  EXPECT_TRUE(IsWindowVisible(handle));
+  RECT client{};
+  GetClientRect(handle, &client);
+  EXPECT_EQ(record.width, client.right);
+  EXPECT_EQ(record.height, client.bottom);
+
+  PostMessageW(handle, WM_CLOSE, 0, 0);
+  EXPECT_EQ(app->runEventLoop(), 0);
+  EXPECT_EQ(main->window->handle(), nullptr);
+  EXPECT_EQ(windowsOfThisThread(), 0);
+}
+
+}  // namespace
+}  // namespace orvex::host

@@ -1,0 +1,114 @@
+// The Win32 main window made from the program's own window settings.
+#include "host/win/main_window.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <vector>
+
+#include "host/win/dpi.h"
+#include "shell/app_context.h"
+#include "shell/window_icon.h"
+
+namespace orvex::host::win {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings = generateContext().settings.windows.at(0);
+    auto created = MainWindow::create(settings, defaultWindowIcon(),
+                                      {.resized = nullptr, .destroyed = [this] { ++destroyed; }});
+    ASSERT_TRUE(created.has_value()) << created.error();
+    window = std::move(*created);
+  }
+
+  // The frame around the client area at the window's scale.
+  SIZE frame() const {
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window->handle(), GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window->handle(), GWL_EXSTYLE));
+    return outerSizeForClient(0, 0, style, exStyle, windowDpi(window->handle()));
+  }
+
+  WindowSettings settings;
+  std::unique_ptr<MainWindow> window;
+  int destroyed = 0;
+};
+
+TEST_F(MainWindowTest, ClientAreaIsTheLogicalSizeScaledForTheMonitor) {
+  const unsigned dpi = windowDpi(window->handle());
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(window->handle(), &client));
+  EXPECT_EQ(client.right - client.left, scaled(1280, dpi));
+  EXPECT_EQ(client.bottom - client.top, scaled(820, dpi));
+}
+
+TEST_F(MainWindowTest, CannotBeSizedBelow900By600ClientPixels) {
+  const unsigned dpi = windowDpi(window->handle());
+  MINMAXINFO limits{};
+  limits.ptMaxTrackSize = {123456, 654321};
+  SendMessageW(window->handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  const SIZE around = frame();
+  EXPECT_EQ(limits.ptMinTrackSize.x - around.cx, scaled(900, dpi));
+  EXPECT_EQ(limits.ptMinTrackSize.y - around.cy, scaled(600, dpi));
+  // No largest size: the system's limit is left as it was.
+  EXPECT_EQ(limits.ptMaxTrackSize.x, 123456);
+  EXPECT_EQ(limits.ptMaxTrackSize.y, 654321);
+}
+
+TEST_F(MainWindowTest, HasTitleFrameAndButtonsOfTheSettings) {
+  wchar_t title[64] = {};
+  GetWindowTextW(window->handle(), title, 64);
+  EXPECT_STREQ(title, L"Orvex");
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(window->handle(), GWL_STYLE));
+  for (DWORD bit : {WS_CAPTION, WS_SYSMENU, WS_THICKFRAME, WS_MAXIMIZEBOX, WS_MINIMIZEBOX}) {
+    EXPECT_EQ(style & bit, bit) << std::hex << bit;
+  }
+  const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window->handle(), GWL_EXSTYLE));
+  EXPECT_EQ(exStyle & (WS_EX_TOPMOST | WS_EX_TOOLWINDOW), 0u);
+}
+
+TEST_F(MainWindowTest, ShowsTheDefaultWindowIcon) {
+  auto icon = reinterpret_cast<HICON>(SendMessageW(window->handle(), WM_GETICON, ICON_BIG, 0));
+  ASSERT_NE(icon, nullptr);
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(icon, &info));
+  BITMAPINFO request{};
+  request.bmiHeader.biSize = sizeof request.bmiHeader;
+  request.bmiHeader.biWidth = 32;
+  request.bmiHeader.biHeight = -32;
+  request.bmiHeader.biPlanes = 1;
+  request.bmiHeader.biBitCount = 32;
+  request.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint8_t> bgra(32 * 32 * 4);
+  HDC screen = GetDC(nullptr);
+  const int rows = GetDIBits(screen, info.hbmColor, 0, 32, bgra.data(), &request, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  ASSERT_EQ(rows, 32);
+
+  const WindowIcon expected = defaultWindowIcon();
+  ASSERT_EQ(expected.rgba.size(), bgra.size());
+  for (std::size_t i = 0; i < bgra.size(); i += 4) {
+    ASSERT_EQ(bgra[i + 0], expected.rgba[i + 2]) << "pixel " << i / 4;
+    ASSERT_EQ(bgra[i + 1], expected.rgba[i + 1]) << "pixel " << i / 4;
+    ASSERT_EQ(bgra[i + 2], expected.rgba[i + 0]) << "pixel " << i / 4;
+    ASSERT_EQ(bgra[i + 3], expected.rgba[i + 3]) << "pixel " << i / 4;
+  }
+}
+
+TEST_F(MainWindowTest, StaysHiddenUntilShown) {
+  EXPECT_FALSE(IsWindowVisible(window->handle()));
+  window->show();
+  EXPECT_TRUE(IsWindowVisible(window->handle()));
+}
+
+TEST_F(MainWindowTest, ClosingDestroysTheWindowAndReportsIt) {
+  SendMessageW(window->handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(window->handle(), nullptr);
+  EXPECT_EQ(destroyed, 1);
+}
+
+}  // namespace
+}  // namespace orvex::host::win
