@@ -6,6 +6,7 @@
 #include "bridge/arguments.h"
 #include "opener/command_arguments.h"
 #include "opener/page_scripts.h"
+#include "opener/policy_targets.h"
 #include "opener/target_checks.h"
 
 namespace orvex {
@@ -94,7 +95,9 @@ OpenerService::OpenerService(OpenerConfig config)
     : interceptLinks_(config.interceptLinks),
       state_(
           std::make_shared<State>(State{config.requireLiteralLeadingDot, std::move(config.launcher),
-                                        std::move(config.targets), nullptr})) {}
+                                        std::move(config.targets), nullptr})) {
+  if (!state_->targets) state_->targets = opener::policyTargets;
+}
 
 OpenerService::~OpenerService() = default;
 

@@ -18,11 +18,14 @@ using OpenerTargetsReader =
     std::function<AllowedTargets(host::AppHandle& app, const CommandCall& call)>;
 
 struct OpenerConfig {
+  explicit OpenerConfig(std::shared_ptr<opener::Launcher> launcher)
+      : launcher(std::move(launcher)) {}
+
   // Whether every page gets the link-interception script.
   bool interceptLinks = true;
   // The path test's leading-dot option, from the opener's own settings; absent here.
   std::optional<bool> requireLiteralLeadingDot;
-  // Required: the door to the system (the platform's launcher, or a recording one in tests).
+  // The door to the system: the platform's launcher, or a recording one in tests.
   std::shared_ptr<opener::Launcher> launcher;
   // Empty: ask the application's permission policy.
   OpenerTargetsReader targets;

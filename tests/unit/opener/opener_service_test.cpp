@@ -53,9 +53,8 @@ AllowedTargets programTargets() {
 class OpenerServiceTest : public testing::Test {
  protected:
   OpenerService makeService(bool interceptLinks = true) {
-    OpenerConfig config;
+    OpenerConfig config{launcher};
     config.interceptLinks = interceptLinks;
-    config.launcher = launcher;
     config.targets = [this](host::AppHandle&, const CommandCall& call) {
       seenEntries.push_back(call.allowEntries.has_value());
       return targets;
@@ -241,8 +240,7 @@ class ThreadedApp final : public host::AppHandle {
 
 TEST(OpenerServiceThreads, ConcurrentCallsEachGetTheirReply) {
   auto launcher = std::make_shared<RecordingLauncher>();
-  OpenerConfig config;
-  config.launcher = launcher;
+  OpenerConfig config{launcher};
   config.targets = [](host::AppHandle&, const CommandCall&) { return programTargets(); };
   OpenerService service{std::move(config)};
   ThreadedApp app;
