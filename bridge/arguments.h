@@ -15,6 +15,11 @@ std::string invalidArgsMessage(std::string_view key, std::string_view command,
 
 // How a JSON value is named in an "invalid type: ..." detail, e.g. "integer `5`", "null",
 // "boolean `true`", "floating point `1.5`", "sequence", "map", "string \"x\"".
+// Floating point numbers are written in the shortest form that reads back as the same double
+// (exponent form for very large and very small ones: "1e+300"). An integer beyond the 64-bit
+// range has already become the nearest double when the arguments were read, so it is described
+// as that floating point number: 18446744073709551616 gives "floating point
+// `1.8446744073709552e+19`".
 std::string describeJsonValue(const Json& value);
 
 // The text stored under `key` in the call's arguments object, or the complete failure message

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <sstream>
+#include <thread>
 
 #include "policy_fixture.h"
 #include "reply_recorder.h"
@@ -194,6 +195,43 @@ TEST_F(ProgramPolicy, TheOpenerReadsItsFourUrlTargets) {
   EXPECT_TRUE(targets.deny.empty());
   EXPECT_TRUE(policy.targetsFor("app", entries).allow.empty());
   EXPECT_EQ(policy.targetsFor("opener", std::nullopt).allow.size(), 4u);
+}
+
+// Calls arrive on whatever thread the host delivers them; each must get its own verdict.
+TEST_F(ProgramPolicy, CallsCheckedOnSeveralThreadsGetTheirOwnVerdicts) {
+  constexpr int kThreads = 4;
+  constexpr int kCalls = 200;
+  std::vector<std::vector<ReplyOutcome>> refusals(kThreads);
+  std::vector<int> admitted(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kCalls; ++i) {
+        CommandCall call;
+        call.command = i % 2 ? "plugin:opener|open_url" : "plugin:opener|open_path";
+        call.windowLabel = "main";
+        call.origin = CallOrigin::local();
+        call.reply = ReplyHandle(
+            [&refusals, t](ReplyOutcome outcome) { refusals[t].push_back(std::move(outcome)); });
+        if (auto through = policy.admitCall(std::move(call))) {
+          admitted[t] += through->allowEntries && through->allowEntries->size() == 1;
+          through->reply.resolve("routed");
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(admitted[t], kCalls / 2);
+    // Routed calls answered "routed"; the refused ones carry the refusal.
+    std::size_t refused = 0;
+    for (const auto& outcome : refusals[t]) {
+      if (outcome.ok) continue;
+      ++refused;
+      EXPECT_EQ(outcome.value, Json("Command plugin:opener|open_path not allowed by ACL"));
+    }
+    EXPECT_EQ(refused, static_cast<std::size_t>(kCalls / 2));
+  }
 }
 
 }  // namespace
