@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/permission_policy.h"
 #include "local_pages/asset_table.h"
 #include "shell/app_settings.h"
 #include "shell/product_info.h"
@@ -16,6 +17,7 @@ struct AppContext {
   AppSettings settings;
   AssetTable assets{{}, {}, {}};
   ProductInfo product;
+  PermissionPolicy policy;
   // The parsed first address of the main window.
   WebAddress startAddress;
   // Scripts for every document, in injection order; empty unless injectGlobalBridge is on.

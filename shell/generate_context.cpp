@@ -1,4 +1,7 @@
+#include "bridge/program_policy.h"
+#include "host/page_scripts.h"
 #include "local_pages/page_assets.h"
+#include "opener/page_scripts.h"
 #include "shell/app_context.h"
 #include "shell/panic.h"
 
@@ -68,6 +71,10 @@ AppContext generateContext() {
       .internalName = "desktop",
   };
   context.assets = pageAssets();
+  context.policy = programPolicy();
+  if (s.injectGlobalBridge) {
+    context.globalScripts = {host::globalBridgeScript(), opener::openerPageScript()};
+  }
   return context;
 }
 

@@ -1,4 +1,6 @@
 #include "host/application.h"
+#include "opener/launcher.h"
+#include "shell/assemble.h"
 #include "shell/run.h"
 
 namespace orvex {
@@ -8,7 +10,8 @@ RunSteps defaultRunSteps() {
       .spawnThread = spawnAndJoin,
       .buildContext = generateContext,
       .runApplication = host::run,
-      .assemble = [](host::Builder&) {},
+      .assemble =
+          [](host::Builder& builder) { assembleProgram(builder, opener::makeSystemLauncher()); },
   };
 }
 

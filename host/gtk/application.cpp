@@ -1,17 +1,22 @@
 #include <memory>
 
+#include "host/builtin/app_commands.h"
+#include "host/builtin/event_commands.h"
 #include "host/gtk/local_scheme.h"
 #include "host/gtk/main_window.h"
 #include "host/gtk/native.h"
 #include "host/gtk/web_view_setup.h"
+#include "host/gtk/window_commands.h"
+#include "host/page_scripts.h"
 
 namespace orvex::host {
 namespace {
 
-// The host's scripts, then the program's global scripts, then each extension's start script,
+// The host's set-up, then the program's global scripts, then each extension's start script,
 // each extension script in a function of its own so that its names stay private.
-std::vector<std::string> documentStartScripts(const AppContext& context, Builder& builder) {
-  std::vector<std::string> scripts;
+std::vector<std::string> documentStartScripts(const BridgeKey& key, const AppContext& context,
+                                              Builder& builder) {
+  std::vector<std::string> scripts{setupScript(key)};
   if (context.settings.injectGlobalBridge) {
     for (std::string_view script : context.globalScripts) scripts.emplace_back(script);
   }
@@ -22,6 +27,18 @@ std::vector<std::string> documentStartScripts(const AppContext& context, Builder
   return scripts;
 }
 
+// Runs `work` on the main thread: at once when already there, else from the main loop.
+void onMainThread(std::function<void()> work) {
+  auto* job = new std::function<void()>(std::move(work));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      +[](gpointer data) {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      job, +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
 void windowDestroyed(GtkWidget*, gpointer data) {
   auto* native = static_cast<Application::Native*>(data);
   if (native->openWindows > 0 && --native->openWindows == 0 && native->loop) {
@@ -29,7 +46,42 @@ void windowDestroyed(GtkWidget*, gpointer data) {
   }
 }
 
+void forgetDestroyedWindow(GtkWidget*, gpointer slot) {
+  auto* window = static_cast<NativeWindow*>(slot);
+  window->window = nullptr;
+  window->view = nullptr;
+}
+
 }  // namespace
+
+Application::Native::Native(AppContext c, Builder b)
+    : context(std::move(c)),
+      builder(std::move(b)),
+      key(BridgeKey::generate()),
+      events([this](const std::string& label, const Json& message) {
+        std::string script = "window.__HOST_INTERNALS__ && window.__HOST_INTERNALS__.deliver(" +
+                             message.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
+        onMainThread([this, label, script] {
+          if (NativeWindow* w = window(label); w && w->view) {
+            webkit_web_view_evaluate_javascript(w->view, script.c_str(), -1, nullptr, nullptr,
+                                                nullptr, nullptr, nullptr);
+          }
+        });
+      }),
+      router(context.policy, builder.handler()),
+      transport(
+          key, [this](CommandCall call) { router.route(std::move(call)); }, localOriginAddress()) {
+  builtins.push_back(std::make_unique<AppCommands>(context.product, context.settings.appIdentifier,
+                                                   std::string(kToolkitVersion)));
+  builtins.push_back(std::make_unique<EventCommands>(events));
+  builtins.push_back(std::make_unique<WindowCommands>(windows));
+  builtins.push_back(std::make_unique<WebviewCommands>(windows));
+  for (auto& extension : builtins) router.addExtension(*extension);
+  for (auto& extension : builder.extensions()) {
+    extension->setup(*this);
+    router.addExtension(*extension);
+  }
+}
 
 Application::Native::~Native() {
   for (auto& w : windows) {
@@ -54,32 +106,28 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
   if (!gtk_init_check(nullptr, nullptr)) {
     return std::unexpected(std::string("the windowing system is not available"));
   }
-  auto native = std::make_unique<Native>();
-  native->context = std::move(context);
-  native->builder = std::move(builder);
+  auto native = std::make_unique<Native>(std::move(context), std::move(builder));
   native->webContext = createWebContext(profileFolder(native->context.settings.appIdentifier));
   serveLocalOrigin(native->webContext.get(), native->context.assets);
-  native->scripts = createScriptList(documentStartScripts(native->context, native->builder));
   native->loop = g_main_loop_new(nullptr, FALSE);
+  const std::vector<std::string> scripts =
+      documentStartScripts(native->key, native->context, native->builder);
 
   for (const WindowSettings& settings : native->context.settings.windows) {
     if (!settings.create) continue;
     auto entry = std::make_unique<NativeWindow>();
     entry->label = settings.label;
+    entry->scripts = createScriptList(scripts);
+    native->transport.attach(entry->scripts.get(), settings.label, settings.label);
     entry->window = createWindow(settings);
-    entry->view = createWebView(native->webContext.get(), native->scripts.get(), settings);
+    entry->view = createWebView(native->webContext.get(), entry->scripts.get(), settings);
     if (entry->window == nullptr || entry->view == nullptr) {
       return std::unexpected("the window \"" + settings.label + "\" could not be created");
     }
     rememberStartAddress(entry->view, settings.url);
     gtk_container_add(GTK_CONTAINER(entry->window), GTK_WIDGET(entry->view));
     g_signal_connect(entry->window, "destroy", G_CALLBACK(windowDestroyed), native.get());
-    // GTK owns the window from here; forget it when it goes so the destructor does not touch it.
-    g_signal_connect(entry->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer slot) {
-                       static_cast<NativeWindow*>(slot)->window = nullptr;
-                       static_cast<NativeWindow*>(slot)->view = nullptr;
-                     }),
-                     entry.get());
+    g_signal_connect(entry->window, "destroy", G_CALLBACK(forgetDestroyedWindow), entry.get());
     ++native->openWindows;
     webkit_web_view_load_uri(entry->view, settings.url.c_str());
     presentWindow(entry->window, settings);

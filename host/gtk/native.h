@@ -10,27 +10,44 @@
 #include <vector>
 
 #include "host/application.h"
+#include "host/bridge_key.h"
+#include "host/event_hub.h"
+#include "host/gtk/bridge_transport.h"
 #include "host/gtk/gobject_ptr.h"
+#include "host/router.h"
+#include "host/worker_pool.h"
 
 namespace orvex::host {
 
 struct NativeWindow {
   std::string label;
-  GtkWindow* window = nullptr;  // owned by GTK while shown
+  GtkWindow* window = nullptr;  // owned by GTK while shown; null once destroyed
   WebKitWebView* view = nullptr;
+  GObjectPtr<WebKitUserContentManager> scripts;
 };
 
-struct Application::Native {
+struct Application::Native final : AppHandle {
+  Native(AppContext context, Builder builder);
+  ~Native() override;
+
+  NativeWindow* window(std::string_view label);
+
+  const PermissionPolicy& policy() const override { return context.policy; }
+  void runAsync(std::move_only_function<void()> task) override { workers.post(std::move(task)); }
+
   AppContext context;
   Builder builder;
-  GObjectPtr<WebKitWebContext> webContext;
-  GObjectPtr<WebKitUserContentManager> scripts;
+  BridgeKey key;
   std::vector<std::unique_ptr<NativeWindow>> windows;
+  EventHub events;
+  std::vector<std::unique_ptr<Extension>> builtins;
+  Router router;
+  BridgeTransport transport;
+  GObjectPtr<WebKitWebContext> webContext;
   GMainLoop* loop = nullptr;
   std::size_t openWindows = 0;
-
-  ~Native();
-  NativeWindow* window(std::string_view label);
+  // Last, so that it is destroyed first: running tasks still see everything above.
+  WorkerPool workers;
 };
 
 }  // namespace orvex::host

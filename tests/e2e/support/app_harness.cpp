@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "shell/assemble.h"
+
 namespace orvex::testing {
 namespace {
 
@@ -59,7 +61,11 @@ AppHarness::AppHarness(Options options) {
   for (WindowSettings& w : context.settings.windows) w.url = options.url;
   if (options.adjust) options.adjust(context);
   host::Builder builder;
-  if (options.assemble) options.assemble(builder);
+  if (options.assemble) {
+    options.assemble(builder);
+  } else {
+    assembleProgram(builder, launcher_);
+  }
   auto app = host::Application::build(std::move(builder), std::move(context));
   if (!app) throw std::runtime_error(app.error());
   app_.emplace(std::move(*app));

@@ -7,6 +7,7 @@
 
 #include "host/application.h"
 #include "host/gtk/native.h"
+#include "opener/recording_launcher.h"
 
 namespace orvex::testing {
 
@@ -16,11 +17,15 @@ class AppHarness {
  public:
   struct Options {
     std::string url;
+    // Empty: the program's own extensions and commands, with a recording launcher.
     std::function<void(host::Builder&)> assemble = {};
     std::function<void(AppContext&)> adjust = {};
   };
 
   explicit AppHarness(Options options);
+
+  // What the opener was asked to open while this application ran.
+  opener::RecordingLauncher& launcher() { return *launcher_; }
 
   host::Application::Native& native() { return app_->native(); }
   host::NativeWindow& mainWindow() { return *native().window("main"); }
@@ -39,6 +44,8 @@ class AppHarness {
   std::string callAsync(const std::string& body);
 
  private:
+  std::shared_ptr<opener::RecordingLauncher> launcher_ =
+      std::make_shared<opener::RecordingLauncher>();
   std::optional<host::Application> app_;
   bool loaded_ = false;
 };

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/bridge_key.h"
+
+namespace orvex::embedded {
+// Generated from host/scripts/*.js at build time.
+std::string_view host_internals_script();
+std::string_view host_relay_script();
+std::string_view host_global_bridge_script();
+}  // namespace orvex::embedded
+
+namespace orvex::host {
+
+// The host's own set-up for every document: __HOST_INTERNALS__ and its call channel, carrying
+// this run's key.
+std::string setupScript(const BridgeKey& key);
+
+// The relay that runs in the host's isolated script world.
+inline std::string_view relayScript() { return embedded::host_relay_script(); }
+
+// The global bridge object __HOST__, one of the program's global scripts.
+inline std::string_view globalBridgeScript() { return embedded::host_global_bridge_script(); }
+
+// Name of the isolated script world and of the message channel registered only in it.
+inline constexpr const char* kBridgeWorld = "orvex-bridge";
+inline constexpr const char* kBridgeChannel = "orvexBridge";
+
+}  // namespace orvex::host

@@ -1,0 +1,27 @@
+// Runs in the host's isolated script world of every document and frame. Page scripts cannot
+// reach this world, so the origin and address it reports are the document's real ones, whatever
+// a page redefines in its own world.
+(function () {
+  "use strict";
+  const channel = window.webkit.messageHandlers.orvexBridge;
+  const doc = document;
+
+  function send(name, detail) {
+    doc.dispatchEvent(new CustomEvent(name, { detail }));
+  }
+
+  doc.addEventListener("orvex-bridge:invoke", (event) => {
+    const request = event.detail;
+    if (typeof request !== "string") return;
+    channel.postMessage({ request, origin: self.origin, url: location.href }).then(
+      // A call the host did not answer (a wrong key) never settles: the engine then gives no
+      // reply text, and nothing is passed on.
+      (reply) => {
+        if (typeof reply === "string") send("orvex-bridge:reply", reply);
+      },
+      () => {},
+    );
+  });
+  doc.addEventListener("orvex-bridge:hello", () => send("orvex-bridge:ready", null));
+  send("orvex-bridge:ready", null);
+})();

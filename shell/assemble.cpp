@@ -1,0 +1,16 @@
+#include "shell/assemble.h"
+
+#include "bridge/command_table.h"
+#include "opener/opener_service.h"
+
+namespace orvex {
+
+void assembleProgram(host::Builder& builder, std::shared_ptr<opener::Launcher> launcher) {
+  OpenerConfig opener(std::move(launcher));
+  opener.interceptLinks = true;
+  builder.registerExtension(std::make_unique<OpenerService>(std::move(opener)));
+  builder.commandHandler(
+      [table = CommandTable{}](CommandCall call) { return table.handle(std::move(call)); });
+}
+
+}  // namespace orvex
