@@ -14,6 +14,9 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${ORVEX_JSON_INCLUDE}"
   INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${ORVEX_JSON_INCLUDE}")
+# Natively the headers sit in /usr/include and every target sees them, also those that include a
+# bridge header without linking the JSON target; keep the cross build alike.
+include_directories(SYSTEM "${ORVEX_JSON_INCLUDE}")
 
 include(${CMAKE_CURRENT_LIST_DIR}/OrvexWindowsWine.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/OrvexWindowsResources.cmake)

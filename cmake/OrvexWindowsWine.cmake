@@ -1,7 +1,8 @@
 # Runs cross-built programs under Wine for ctest and gtest_discover_tests.
 #
 # The wrapper keeps everything inside the build tree: a private WINEPREFIX (never the user's
-# ~/.wine), no display, no Wine diagnostics. The program's output goes to files that are copied
+# ~/.wine), no display (windows go to Wine's null display driver, a 1024x768 screen at 96 dpi),
+# no Wine diagnostics. The program's output goes to files that are copied
 # to the wrapper's own streams once the program has ended: a stray process that Wine starts on
 # the program's behalf (explorer.exe, for folders) never exits and would otherwise hold the
 # caller's pipe open forever. scripts/test-windows keeps one wineserver up for a whole run and
@@ -19,6 +20,8 @@ unset DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # wineboot returns before the prefix is complete; wait for its helpers to finish.
   '@ORVEX_WINE@' wineboot --init >/dev/null 2>&1
+  # Without a display Wine needs its null display driver to create windows at all.
+  '@ORVEX_WINE@' reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
   '@ORVEX_WINESERVER@' -w
 fi
 out=$(mktemp "${TMPDIR:-/tmp}/orvex-wine-out.XXXXXX")

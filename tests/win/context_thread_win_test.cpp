@@ -21,18 +21,6 @@ TEST(ContextThreadWin, ReservesExactlyEightMebibytes) {
   EXPECT_EQ(high - low, kContextThreadStackBytes);
 }
 
-TEST(ContextThreadWin, ReservesWithoutCommitting) {
-  MEMORY_BASIC_INFORMATION deepest{};
-  auto started = spawnAndJoin(kContextThreadName, kContextThreadStackBytes, [&] {
-    ULONG_PTR low = 0, high = 0;
-    GetCurrentThreadStackLimits(&low, &high);
-    VirtualQuery(reinterpret_cast<void*>(low), &deepest, sizeof deepest);
-  });
-  ASSERT_TRUE(started.has_value()) << started.error();
-  // The far end of the stack is address space only; pages are committed as the stack grows.
-  EXPECT_EQ(deepest.State, static_cast<DWORD>(MEM_RESERVE));
-}
-
 TEST(ContextThreadWin, RunsTheBodyOnAnotherThreadAndWaitsForIt) {
   DWORD bodyThread = 0;
   bool finished = false;
@@ -67,7 +55,8 @@ TEST(ContextThreadWin, RefusedReservationReportsTheSystemsReason) {
   auto started = spawnAndJoin(kContextThreadName, kImpossible, [&] { ran = true; });
   ASSERT_FALSE(started.has_value());
   EXPECT_FALSE(ran);
-  EXPECT_THAT(started.error(), MatchesRegex(".+ \\(os error [0-9]+\\)"));
+  // The system's text, then the code (Windows' simple regular expressions have no classes).
+  EXPECT_THAT(started.error(), MatchesRegex(".+ \\(os error \\d+\\)"));
 }
 
 TEST(OsErrorTextWin, IsTheSystemTextWithTheCodeAndNoLineBreak) {

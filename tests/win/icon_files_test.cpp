@@ -80,7 +80,7 @@ TEST(IconFiles, IcnsIsAWellFormedAppleIconImage) {
   std::size_t elements = 0;
   for (std::size_t at = 8; at < icns.size(); ++elements) {
     ASSERT_LE(at + 8, icns.size());
-    const std::uint32_t length = be32(icns, at);
+    const std::uint32_t length = be32(icns, at + 4);  // after the four-letter type
     ASSERT_GE(length, 8u);
     ASSERT_LE(length, icns.size() - at);
     EXPECT_EQ(pngChunks(std::span(icns).subspan(at + 8, length - 8)).front(), "IHDR");

@@ -17,6 +17,10 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     settings = generateContext().settings.windows.at(0);
+    create();
+  }
+
+  void create() {
     auto created = MainWindow::create(settings, defaultWindowIcon(),
                                       {.resized = nullptr, .destroyed = [this] { ++destroyed; }});
     ASSERT_TRUE(created.has_value()) << created.error();
@@ -35,12 +39,50 @@ class MainWindowTest : public ::testing::Test {
   int destroyed = 0;
 };
 
+TEST(WindowScale, LogicalPixelsFollowTheMonitorFactor) {
+  const struct {
+    double logical;
+    unsigned dpi;
+    int physical;
+  } cases[] = {{1280, 96, 1280}, {820, 96, 820},   {1280, 120, 1600}, {820, 144, 1230},
+               {900, 168, 1575}, {600, 192, 1200}, {1, 144, 2},       {0, 144, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(scaled(c.logical, c.dpi), c.physical) << c.logical << " at " << c.dpi << " dpi";
+  }
+}
+
+// Wine's headless screen is 1024 by 768, and the system keeps windows within the screen, so the
+// program's 1280 by 820 would be cut down here; the same settings at a size that fits show
+// whether the client area, not the outer frame, gets the scaled size.
 TEST_F(MainWindowTest, ClientAreaIsTheLogicalSizeScaledForTheMonitor) {
+  settings.width = 1000;
+  settings.height = 650;
+  create();
   const unsigned dpi = windowDpi(window->handle());
   RECT client{};
   ASSERT_TRUE(GetClientRect(window->handle(), &client));
-  EXPECT_EQ(client.right - client.left, scaled(1280, dpi));
-  EXPECT_EQ(client.bottom - client.top, scaled(820, dpi));
+  EXPECT_EQ(client.right - client.left, scaled(1000, dpi));
+  EXPECT_EQ(client.bottom - client.top, scaled(650, dpi));
+}
+
+TEST_F(MainWindowTest, SizeBelowTheMinimumIsRaisedToIt) {
+  settings.width = 800;
+  settings.height = 500;
+  create();
+  const unsigned dpi = windowDpi(window->handle());
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(window->handle(), &client));
+  EXPECT_EQ(client.right - client.left, scaled(900, dpi));
+  EXPECT_EQ(client.bottom - client.top, scaled(600, dpi));
+}
+
+TEST_F(MainWindowTest, SettingsAskFor1280By820) {
+  EXPECT_EQ(settings.width, 1280);
+  EXPECT_EQ(settings.height, 820);
+  EXPECT_EQ(settings.minWidth, 900);
+  EXPECT_EQ(settings.minHeight, 600);
+  EXPECT_FALSE(settings.maxWidth.has_value());
+  EXPECT_FALSE(settings.maxHeight.has_value());
 }
 
 TEST_F(MainWindowTest, CannotBeSizedBelow900By600ClientPixels) {
