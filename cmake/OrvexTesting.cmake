@@ -2,7 +2,8 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 # orvex_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
-# One executable per area; every test case becomes its own CTest test.
+# One executable per area; every test case becomes its own CTest test. Tests labelled "e2e"
+# share one display and find the program's window by its title, so they never run at once.
 function(orvex_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -10,7 +11,14 @@ function(orvex_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+  set(properties TIMEOUT ${T_TIMEOUT})
+  if(T_LABELS)
+    # Escaped so that the list reaches the tests whole instead of as separate properties.
+    string(REPLACE ";" "\\;" labels "${T_LABELS}")
+    list(APPEND properties LABELS "${labels}")
+  endif()
+  if("e2e" IN_LIST T_LABELS)
+    list(APPEND properties RESOURCE_LOCK display)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
