@@ -2,6 +2,7 @@
 
 #include "host/builtin/app_commands.h"
 #include "host/builtin/event_commands.h"
+#include "host/gtk/file_drop.h"
 #include "host/gtk/local_scheme.h"
 #include "host/gtk/main_window.h"
 #include "host/gtk/native.h"
@@ -125,6 +126,12 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
       return std::unexpected("the window \"" + settings.label + "\" could not be created");
     }
     rememberStartAddress(entry->view, settings.url);
+    if (settings.dragDropEnabled) {
+      reportFileDrops(entry->view, [native = native.get(), label = settings.label](
+                                       const char* event, Json payload) {
+        native->events.emit(event, payload, label);
+      });
+    }
     gtk_container_add(GTK_CONTAINER(entry->window), GTK_WIDGET(entry->view));
     g_signal_connect(entry->window, "destroy", G_CALLBACK(windowDestroyed), native.get());
     g_signal_connect(entry->window, "destroy", G_CALLBACK(forgetDestroyedWindow), entry.get());

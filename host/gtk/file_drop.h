@@ -1,0 +1,24 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+#include "bridge/json.h"
+
+namespace orvex::host {
+
+// Event names under which dragged files reach pages.
+inline constexpr const char* kDragEnterEvent = "host://drag-enter";
+inline constexpr const char* kDragOverEvent = "host://drag-over";
+inline constexpr const char* kDragDropEvent = "host://drag-drop";
+inline constexpr const char* kDragLeaveEvent = "host://drag-leave";
+
+// Takes over files dragged onto the web view and reports the drag as events: enter (paths and
+// position), over (position), drop (paths and position) and leave. Positions are in physical
+// pixels from the web view's top left corner. A drop never navigates the web view to the file.
+using EmitEvent = std::function<void(const char* event, Json payload)>;
+void reportFileDrops(WebKitWebView* view, EmitEvent emit);
+
+}  // namespace orvex::host

@@ -1,0 +1,54 @@
+#include "tests/e2e/support/pointer.h"
+
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+
+namespace orvex::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+Display* display() { return gdk_x11_get_default_xdisplay(); }
+
+void origin(GtkWidget* widget, int& x, int& y) {
+  gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+}
+
+}  // namespace
+
+void Pointer::moveTo(GtkWidget* widget, int x, int y) {
+  int ox = 0, oy = 0;
+  origin(widget, ox, oy);
+  XTestFakeMotionEvent(display(), -1, ox + x, oy + y, CurrentTime);
+  XFlush(display());
+  app_.pump(30ms);
+}
+
+void Pointer::glide(GtkWidget* from, int fx, int fy, GtkWidget* to, int tx, int ty) {
+  int ax = 0, ay = 0, bx = 0, by = 0;
+  origin(from, ax, ay);
+  origin(to, bx, by);
+  constexpr int kSteps = 12;
+  for (int step = 1; step <= kSteps; ++step) {
+    int x = ax + fx + (bx + tx - ax - fx) * step / kSteps;
+    int y = ay + fy + (by + ty - ay - fy) * step / kSteps;
+    XTestFakeMotionEvent(display(), -1, x, y, CurrentTime);
+    XFlush(display());
+    app_.pump(40ms);
+  }
+}
+
+void Pointer::button(int number, bool down) {
+  XTestFakeButtonEvent(display(), static_cast<unsigned>(number), down ? True : False, CurrentTime);
+  XFlush(display());
+  app_.pump(60ms);
+}
+
+void Pointer::key(const char* keysymName, bool down) {
+  KeyCode code = XKeysymToKeycode(display(), XStringToKeysym(keysymName));
+  XTestFakeKeyEvent(display(), code, down ? True : False, CurrentTime);
+  XFlush(display());
+  app_.pump(30ms);
+}
+
+}  // namespace orvex::testing

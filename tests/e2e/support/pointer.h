@@ -1,0 +1,26 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "tests/e2e/support/app_harness.h"
+
+namespace orvex::testing {
+
+// Moves the real pointer and presses real buttons and keys (XTest), as a user would, turning
+// the event loop between steps. Positions are relative to a widget's top left corner.
+class Pointer {
+ public:
+  explicit Pointer(AppHarness& app) : app_(app) {}
+
+  void moveTo(GtkWidget* widget, int x, int y);
+  // Moves in small steps, so that drags see motion on the way.
+  void glide(GtkWidget* from, int fx, int fy, GtkWidget* to, int tx, int ty);
+  void button(int number, bool down);
+  // A key by its X keysym name, e.g. "Control_L".
+  void key(const char* keysymName, bool down);
+
+ private:
+  AppHarness& app_;
+};
+
+}  // namespace orvex::testing
