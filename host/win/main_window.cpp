@@ -18,9 +18,9 @@ DWORD windowStyle(const WindowSettings& s) {
 }
 
 DWORD windowExStyle(const WindowSettings& s) {
-  DWORD style = WS_EX_APPWINDOW;
+  // A tool window has no taskbar button.
+  DWORD style = s.skipTaskbar ? WS_EX_TOOLWINDOW : WS_EX_APPWINDOW;
   if (s.alwaysOnTop) style |= WS_EX_TOPMOST;
-  if (s.skipTaskbar) style = WS_EX_TOOLWINDOW;
   return style;
 }
 
