@@ -8,6 +8,7 @@
 #include "shell/app_settings.h"
 #include "shell/product_info.h"
 #include "shell/web_address.h"
+#include "shell/window_icon.h"
 
 namespace orvex {
 
@@ -16,6 +17,8 @@ namespace orvex {
 struct AppContext {
   AppSettings settings;
   AssetTable assets{{}, {}, {}};
+  // Every window shows it unless it has an icon of its own.
+  WindowIcon windowIcon{0, 0, {}};
   ProductInfo product;
   PermissionPolicy policy;
   // The parsed first address of the main window.

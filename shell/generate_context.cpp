@@ -71,6 +71,7 @@ AppContext generateContext() {
       .internalName = "desktop",
   };
   context.assets = pageAssets();
+  context.windowIcon = defaultWindowIcon();
   context.policy = programPolicy();
   if (s.injectGlobalBridge) {
     context.globalScripts = {host::globalBridgeScript(), opener::openerPageScript()};

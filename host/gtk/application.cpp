@@ -120,7 +120,7 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
     entry->label = settings.label;
     entry->scripts = createScriptList(scripts);
     native->transport.attach(entry->scripts.get(), settings.label, settings.label);
-    entry->window = createWindow(settings);
+    entry->window = createWindow(settings, native->context.windowIcon);
     entry->view = createWebView(native->webContext.get(), entry->scripts.get(), settings);
     if (entry->window == nullptr || entry->view == nullptr) {
       return std::unexpected("the window \"" + settings.label + "\" could not be created");

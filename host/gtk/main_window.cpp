@@ -23,9 +23,22 @@ void applySizeLimits(GtkWindow* window, const WindowSettings& s) {
   }
 }
 
+void applyIcon(GtkWindow* window, const WindowIcon& icon) {
+  if (icon.width <= 0 || icon.height <= 0 ||
+      icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4) {
+    return;
+  }
+  // The pixels are compiled in and live for the whole run, so the image can point at them.
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                               icon.height, icon.width * 4, nullptr, nullptr);
+  gtk_window_set_icon(window, pixbuf);
+  g_object_unref(pixbuf);
+}
+
 }  // namespace
 
-GtkWindow* createWindow(const WindowSettings& s) {
+GtkWindow* createWindow(const WindowSettings& s, const WindowIcon& icon) {
   auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window, s.title.c_str());
   gtk_window_set_default_size(window, logical(s.width), logical(s.height));
@@ -45,6 +58,7 @@ GtkWindow* createWindow(const WindowSettings& s) {
   gtk_window_set_keep_above(window, s.alwaysOnTop);
   gtk_window_set_keep_below(window, s.alwaysOnBottom);
   if (s.visibleOnAllWorkspaces) gtk_window_stick(window);
+  applyIcon(window, icon);
   if (s.windowClassname) gtk_widget_set_name(GTK_WIDGET(window), s.windowClassname->c_str());
   return window;
 }

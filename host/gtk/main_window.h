@@ -2,13 +2,14 @@
 
 #include <gtk/gtk.h>
 
+#include "shell/window_icon.h"
 #include "shell/window_settings.h"
 
 namespace orvex::host {
 
 // A top-level window from the settings, not yet shown. Sizes are logical pixels; GTK applies the
 // monitor's scale itself.
-GtkWindow* createWindow(const WindowSettings& settings);
+GtkWindow* createWindow(const WindowSettings& settings, const WindowIcon& icon);
 
 // Shows the window as the settings ask (visible, focused, maximized, full screen).
 void presentWindow(GtkWindow* window, const WindowSettings& settings);

@@ -47,6 +47,16 @@ TEST_F(MainWindowTest, OpensTitledAtItsLogicalSize) {
               gtk_widget_get_visible(GTK_WIDGET(window)));
 }
 
+TEST_F(MainWindowTest, ShowsTheDefaultWindowIcon) {
+  GdkPixbuf* icon = gtk_window_get_icon(app.mainWindow().window);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_THAT(gdk_pixbuf_get_width(icon), Eq(32));
+  EXPECT_THAT(gdk_pixbuf_get_height(icon), Eq(32));
+  const AppContext& context = app.native().context;
+  const guint8* pixels = gdk_pixbuf_read_pixels(icon);
+  EXPECT_TRUE(std::equal(context.windowIcon.rgba.begin(), context.windowIcon.rgba.end(), pixels));
+}
+
 TEST_F(MainWindowTest, CannotBeMadeSmallerThanItsMinimumButLarger) {
   ASSERT_TRUE(app.waitForLoad());
   GtkWindow* window = app.mainWindow().window;

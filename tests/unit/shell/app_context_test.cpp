@@ -102,6 +102,22 @@ TEST(AppContextTest, IdentifierAndServiceAddressHaveTheirFixedForms) {
   EXPECT_THAT(address->serialize(), Eq(kServiceAddress));
 }
 
+TEST(AppContextTest, CarriesTheDefaultWindowIconAsStraightRgba) {
+  const AppContext c = generateContext();
+  EXPECT_THAT(c.windowIcon.width, Eq(32));
+  EXPECT_THAT(c.windowIcon.height, Eq(32));
+  EXPECT_THAT(c.windowIcon.rgba.size(), Eq(4096u));
+}
+
+TEST(AppContextTest, CarriesThePolicyAndTheTwoGlobalScriptsInOrder) {
+  const AppContext c = generateContext();
+  EXPECT_THAT(c.policy.allowed().size(), Eq(94u));
+  ASSERT_THAT(c.globalScripts.size(), Eq(2u));
+  EXPECT_NE(c.globalScripts[0].find("__HOST__"), std::string_view::npos);
+  EXPECT_NE(c.globalScripts[1].find("opener"), std::string_view::npos);
+  EXPECT_FALSE(c.assets.entries().empty());
+}
+
 TEST(AppContextTest, StartAddressIsParsedIntoTheContext) {
   const AppContext c = generateContext();
   EXPECT_THAT(c.startAddress.serialize(), Eq(startAddress()));
