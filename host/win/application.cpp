@@ -3,7 +3,6 @@
 #include "host/win/native.h"
 #include "host/win/profile_folder.h"
 #include "host/win/scaling_mode.h"
-#include "shell/window_icon.h"
 
 namespace orvex::host {
 namespace {
@@ -67,7 +66,7 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
                                    if (state->openWindows > 0 && --state->openWindows == 0)
                                      PostQuitMessage(0);
                                  }};
-    auto window = win::MainWindow::create(settings, defaultWindowIcon(), std::move(events));
+    auto window = win::MainWindow::create(settings, state->context.windowIcon, std::move(events));
     if (!window) return std::unexpected(window.error());
     entry->window = std::move(*window);
 

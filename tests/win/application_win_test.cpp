@@ -76,6 +76,7 @@ TEST(ApplicationWin, MainWindowGetsItsWebViewAndClosingEndsTheLoopWithZero) {
   ASSERT_NE(main, nullptr);
   HWND handle = main->window->handle();
   EXPECT_TRUE(IsWindowVisible(handle));
+  EXPECT_NE(SendMessageW(handle, WM_GETICON, ICON_SMALL, 0), 0);
   RECT client{};
   GetClientRect(handle, &client);
   EXPECT_EQ(record.width, client.right);
