@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "host/page_scripts.h"
 
@@ -21,15 +23,29 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
   return TRUE;
 }
 
-std::string stringProperty(JSCValue* object, const char* name) {
-  JSCValue* value = jsc_value_object_get_property(object, name);
-  std::string text;
-  if (jsc_value_is_string(value)) {
-    gchar* chars = jsc_value_to_string(value);
-    text = chars;
-    g_free(chars);
-  }
-  g_object_unref(value);
+// What the relay sends: the frame's origin and address, each ended by a line break, then the
+// page's request text. Neither of the first two can hold a line break, so the request cannot
+// shift them.
+struct RelayMessage {
+  std::string_view origin;
+  std::string_view url;
+  std::string_view request;
+};
+
+std::optional<RelayMessage> splitRelayMessage(std::string_view text) {
+  const auto originEnd = text.find('\n');
+  if (originEnd == std::string_view::npos) return std::nullopt;
+  const auto urlEnd = text.find('\n', originEnd + 1);
+  if (urlEnd == std::string_view::npos) return std::nullopt;
+  return RelayMessage{.origin = text.substr(0, originEnd),
+                      .url = text.substr(originEnd + 1, urlEnd - originEnd - 1),
+                      .request = text.substr(urlEnd + 1)};
+}
+
+std::string stringOf(JSCValue* value) {
+  gchar* chars = jsc_value_to_string(value);
+  std::string text = chars != nullptr ? chars : "";
+  g_free(chars);
   return text;
 }
 
@@ -88,8 +104,11 @@ void BridgeTransport::attach(WebKitUserContentManager* scripts, std::string wind
 
 void BridgeTransport::receive(const std::string& windowLabel, const std::string& webviewLabel,
                               JSCValue* message, WebKitScriptMessageReply* reply) {
-  if (!jsc_value_is_object(message)) return;
-  Json request = Json::parse(stringProperty(message, "request"), nullptr, false);
+  if (!jsc_value_is_string(message)) return;
+  const std::string text = stringOf(message);
+  const auto parts = splitRelayMessage(text);
+  if (!parts) return;
+  Json request = Json::parse(parts->request, nullptr, false);
   if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) return;
   const Json& key = request["key"];
   if (!key.is_string() || !key_.matches(key.get_ref<const std::string&>())) {
@@ -98,7 +117,6 @@ void BridgeTransport::receive(const std::string& windowLabel, const std::string&
     return;
   }
 
-  std::string origin = stringProperty(message, "origin");
   auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
                                    JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
                                    request.value("id", Json()),
@@ -115,8 +133,8 @@ void BridgeTransport::receive(const std::string& windowLabel, const std::string&
       .arguments = argumentsOf(request),
       .windowLabel = windowLabel,
       .webviewLabel = webviewLabel,
-      .origin = origin == localOrigin_ ? CallOrigin::local()
-                                       : CallOrigin::remote(stringProperty(message, "url")),
+      .origin = parts->origin == localOrigin_ ? CallOrigin::local()
+                                              : CallOrigin::remote(std::string(parts->url)),
       .allowEntries = std::nullopt,
       .reply = std::move(handle),
   });

@@ -13,7 +13,11 @@
   doc.addEventListener("orvex-bridge:invoke", (event) => {
     const request = event.detail;
     if (typeof request !== "string") return;
-    channel.postMessage({ request, origin: self.origin, url: location.href }).then(
+    // One string rather than an object: the engine copies a string across to the host far more
+    // cheaply. The origin and address come first, each ended by a line break; neither can hold
+    // one (serialised origins and parsed addresses never do), so whatever the page put into the
+    // request cannot shift them.
+    channel.postMessage(self.origin + "\n" + location.href + "\n" + request).then(
       // A call the host did not answer (a wrong key) never settles: the engine then gives no
       // reply text, and nothing is passed on.
       (reply) => {
