@@ -37,7 +37,7 @@ using Clock = std::chrono::steady_clock;
 using orvex::testing::AppHarness;
 
 constexpr int kCallsPerRun = 2000;
-constexpr int kCallsPerBatch = 500;
+constexpr int kCallsPerBatch = 100;
 constexpr int kWarmUpCalls = 200;
 constexpr const char* kFloorChannel = "orvexBenchFloor";
 constexpr const char* kGreeting = "Hello, bench! You've been greeted from C++!";
@@ -99,9 +99,6 @@ class RoundTripRig {
     std::string signal = std::string("script-message-with-reply-received::") + kFloorChannel;
     g_signal_connect(scripts, signal.c_str(), G_CALLBACK(onFloorMessage), &floor_);
     if (!app_.waitForLoad()) throw std::runtime_error("the greeting page did not load");
-    // The channel was registered while the page loaded; a fresh document certainly has it.
-    app_.eval("location.reload(); true");
-    app_.pump(std::chrono::milliseconds(200));
     if (app_.eval("typeof __HOST__ + ' ' + typeof webkit.messageHandlers." +
                   std::string(kFloorChannel)) != "\"object object\"") {
       throw std::runtime_error("the page has no bridge or no floor channel");
@@ -200,8 +197,13 @@ Samples collect(RoundTripRig& rig) {
   return samples;
 }
 
-// Hands the measured round trips to the benchmark library, one iteration each.
+// Hands the measured round trips to the benchmark library, one iteration each. Its CPU column
+// only counts this replay and says nothing about the calls.
 void report(benchmark::State& state, const std::vector<double>& trips) {
+  if (trips.empty()) {
+    state.SkipWithError("no round trips were measured");
+    return;
+  }
   std::size_t next = 0;
   for (auto _ : state) state.SetIterationTime(trips[next++ % trips.size()]);
   Figures f = figuresOf(trips);
