@@ -5,8 +5,10 @@
 #include <stdexcept>
 
 #ifdef _WIN32
-#include <bcrypt.h>
+// bcrypt.h needs the base types of windows.h first.
 #include <windows.h>
+// (kept apart so that include sorting leaves the order alone)
+#include <bcrypt.h>
 #else
 #include <sys/random.h>
 #endif
