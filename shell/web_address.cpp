@@ -29,7 +29,7 @@ bool validHost(std::string_view h) {
 
 std::string WebAddress::serialize() const {
   std::string out = scheme + "://" + host;
-  if (port) out += ":" + std::to_string(*port);
+  if (port) out.append(":").append(std::to_string(*port));
   return out + path;
 }
 
@@ -61,7 +61,7 @@ std::expected<WebAddress, std::string> parseWebAddress(std::string_view text) {
   if (!validHost(authority)) return fail("bad host");
   address.host = lower(authority);
   if (path.empty() || path.front() != '/')
-    address.path = "/" + std::string(path);
+    address.path = std::string("/").append(path);
   else
     address.path = std::string(path);
   if (std::ranges::any_of(address.path, [](unsigned char c) { return c <= 0x20 || c == 0x7f; })) {
