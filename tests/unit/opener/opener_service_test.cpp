@@ -144,8 +144,10 @@ TEST_F(OpenerServiceTest, UnreadableTargetsFailTheCall) {
 
 TEST_F(OpenerServiceTest, LauncherFailureReachesThePage) {
   launcher->failWith(opener::osError(2));
-  EXPECT_EQ(call("open_url", Json{{"url", "https://a/"}}),
-            failed("No such file or directory (os error 2)"));
+  // The system's own wording comes first; only the code's form is ours.
+  const std::string text = opener::osError(2).message;
+  EXPECT_TRUE(text.ends_with(" (os error 2)")) << text;
+  EXPECT_EQ(call("open_url", Json{{"url", "https://a/"}}), failed(text));
 }
 
 TEST_F(OpenerServiceTest, OpenPathIsRefusedWithoutPathEntries) {
