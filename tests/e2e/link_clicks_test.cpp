@@ -6,12 +6,24 @@
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/support/app_harness.h"
 #include "tests/e2e/support/loopback_server.h"
 #include "tests/e2e/support/pointer.h"
+
+namespace orvex::opener {
+
+// A failed comparison shows what the launcher was asked, not the record's bytes.
+void PrintTo(const LaunchRecord& record, std::ostream* out) {
+  *out << (record.action == LaunchRecord::Action::Open ? "open" : "reveal");
+  for (const std::string& target : record.targets) *out << " \"" << target << "\"";
+  if (record.program) *out << " with \"" << *record.program << "\"";
+}
+
+}  // namespace orvex::opener
 
 namespace orvex::testing {
 namespace {
@@ -92,7 +104,7 @@ constexpr const char* kClickNotes = R"(
     const link = e.target.closest('a');
     clickNotes.push({link: link && link.id, button: e.button, ctrl: e.ctrlKey, shift: e.shiftKey,
                      alt: e.altKey, meta: e.metaKey, cancelled: e.defaultPrevented});
-    if (window.keepPage && link && link.closest('#fixtures')) e.preventDefault();
+    if (window.keepPage && link && link.closest('#fixtures') && !link.target) e.preventDefault();
   });
   true)";
 
@@ -245,8 +257,9 @@ TEST_F(LinkClicks, LocalLinksAreHandedOutByTargetAndModifiersAsTheirSerialisedAd
       clickElement(app, selector, c.keys);
     }
     // The click arrived with exactly the keys held, and was cancelled only by the opener or the
-    // page; the page's own window listener cancels it afterwards, which keeps the page for the
-    // next case but comes too late to stop a hand-out.
+    // page. Links without a target are then cancelled by the page's own window listener, which
+    // keeps the page for the next case but comes too late to stop a hand-out; the others go on
+    // to the host's handling of new windows, which opens nothing.
     EXPECT_THAT(takeNotes(app), Eq(Json::array({noteJson({
                                     .link = c.link,
                                     .ctrl = holds(c.keys, "Control_L"),
