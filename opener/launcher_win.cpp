@@ -21,7 +21,7 @@ struct ShellRequest {
   const wchar_t* className = nullptr;
 };
 
-// Folders open in the explorer's own view rather than whatever handler "open" would pick.
+// Folders are explored in a folder window rather than given to whatever "open" would pick.
 ShellRequest folderRequest(const std::wstring& file, bool directory) {
   return directory ? ShellRequest{L"explore", file, nullptr, L"folder"}
                    : ShellRequest{.file = file};
@@ -31,6 +31,8 @@ BOOL shellExecute(const Win32ShellCalls& calls, const ShellRequest& request) {
   static_assert(sizeof(SHELLEXECUTEINFOW) == 112);
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
+  // No flags: lpClass is therefore not consulted, and the system shows its own error box on
+  // failure, as it does for any shell execution by default.
   info.fMask = 0;
   info.hwnd = nullptr;
   info.lpVerb = request.verb;
