@@ -19,7 +19,6 @@ TEST(OpenerErrorTexts, EachKindWordsItsFailure) {
   } cases[] = {
       {systemFailure("Access is denied.", 5), ErrorKind::SystemFailure,
        "Access is denied. (os error 5)"},
-      {osError(13), ErrorKind::SystemFailure, "Permission denied (os error 13)"},
       {unknownProgram("xdg"), ErrorKind::UnknownProgram, "unknown program xdg"},
       {pathRefused("/a b", nullptr), ErrorKind::PathRefused, "Not allowed to open path /a b"},
       {pathRefused("/a", &program), ErrorKind::PathRefused,
@@ -42,6 +41,14 @@ TEST(OpenerErrorTexts, EachKindWordsItsFailure) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.error, (OpenerError{c.kind, c.text}));
   }
+}
+
+TEST(OpenerErrorTexts, SystemErrorsCarryTheSystemsTextAndTheCode) {
+  // The wording is the system's own (it differs between systems); the code's form is ours.
+  const OpenerError error = osError(13);
+  EXPECT_EQ(error.kind, ErrorKind::SystemFailure);
+  EXPECT_TRUE(error.message.ends_with(" (os error 13)")) << error.message;
+  EXPECT_GT(error.message.size(), std::string(" (os error 13)").size());
 }
 
 TEST(NormalizeAbsolutePath, ResolvesDotsAndRefusesWhatIsNotAbsolute) {

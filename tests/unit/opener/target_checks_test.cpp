@@ -171,8 +171,13 @@ TEST(PathTest, AllowListAndProgramRuleBothDecide) {
   EXPECT_FALSE(checkPath(read, "/srv/docs/../secret", nullptr, std::nullopt));
   EXPECT_FALSE(checkPath(read, "/srv/other", nullptr, std::nullopt));
   EXPECT_FALSE(checkPath(read, "srv/docs/a.txt", nullptr, std::nullopt));
-  // Hidden names need a literal "." unless the settings say otherwise.
+  // Hidden names need a literal "." unless the settings say otherwise; Windows has no hidden
+  // names of that form, so there the default lets them match.
+#ifdef _WIN32
+  EXPECT_TRUE(checkPath(read, "/srv/docs/.env", nullptr, std::nullopt));
+#else
   EXPECT_FALSE(checkPath(read, "/srv/docs/.env", nullptr, std::nullopt));
+#endif
   EXPECT_TRUE(checkPath(read, "/srv/docs/.env", nullptr, false));
 }
 
