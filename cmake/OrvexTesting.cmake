@@ -20,5 +20,6 @@ function(orvex_add_test name)
   if("e2e" IN_LIST T_LABELS)
     list(APPEND properties RESOURCE_LOCK display)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  # Parameter values are not put into the names: they are not readable and may hold addresses.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${properties})
 endfunction()
