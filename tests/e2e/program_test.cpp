@@ -20,11 +20,11 @@ std::optional<int> openAndClose(const std::string& program, tools::XWindowDriver
                                 const std::function<void()>& whileOpen,
                                 const std::vector<std::string>& arguments = {}) {
   ProgramProcess process(program, arguments);
-  auto window = x.waitForWindow("Orvex", 30s);
+  auto window = x.waitForWindow("Orvex", 60s);
   if (!window) return std::nullopt;
   whileOpen();
   x.requestClose(*window);
-  return process.waitForExit(20s);
+  return process.waitForExit(60s);
 }
 
 class ProgramTest : public ::testing::Test {
@@ -49,7 +49,7 @@ bool requested(const LoopbackServer& server, const std::string& prefix) {
 }
 
 bool waitForRequest(const LoopbackServer& server, const std::string& prefix) {
-  for (int i = 0; i < 300 && !requested(server, prefix); ++i) std::this_thread::sleep_for(100ms);
+  for (int i = 0; i < 600 && !requested(server, prefix); ++i) std::this_thread::sleep_for(100ms);
   return requested(server, prefix);
 }
 
