@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "host/builtin/app_commands.h"
@@ -9,24 +11,10 @@
 #include "host/gtk/web_view_setup.h"
 #include "host/gtk/window_commands.h"
 #include "host/page_scripts.h"
+#include "host/start_scripts.h"
 
 namespace orvex::host {
 namespace {
-
-// The host's set-up, then the program's global scripts, then each extension's start script,
-// each extension script in a function of its own so that its names stay private.
-std::vector<std::string> documentStartScripts(const BridgeKey& key, const AppContext& context,
-                                              Builder& builder) {
-  std::vector<std::string> scripts{setupScript(key)};
-  if (context.settings.injectGlobalBridge) {
-    for (std::string_view script : context.globalScripts) scripts.emplace_back(script);
-  }
-  for (const auto& extension : builder.extensions()) {
-    std::string script = extension->startScript();
-    if (!script.empty()) scripts.push_back("(function () {\n" + script + "\n})();");
-  }
-  return scripts;
-}
 
 // Runs `work` on the main thread: at once when already there, else from the main loop.
 void onMainThread(std::function<void()> work) {
@@ -111,8 +99,10 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
   native->webContext = createWebContext(profileFolder(native->context.settings.appIdentifier));
   serveLocalOrigin(native->webContext.get(), native->context.assets);
   native->loop = g_main_loop_new(nullptr, FALSE);
-  const std::vector<std::string> scripts =
-      documentStartScripts(native->key, native->context, native->builder);
+  // The host's own set-up comes first: everything after it relies on the call channel.
+  std::vector<std::string> scripts{setupScript(native->key)};
+  std::ranges::move(documentStartScripts(native->context, native->builder),
+                    std::back_inserter(scripts));
 
   for (const WindowSettings& settings : native->context.settings.windows) {
     if (!settings.create) continue;

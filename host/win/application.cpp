@@ -1,27 +1,11 @@
 #include <memory>
 
+#include "host/start_scripts.h"
 #include "host/win/native.h"
 #include "host/win/profile_folder.h"
 #include "host/win/scaling_mode.h"
 
 namespace orvex::host {
-namespace {
-
-// The program's global scripts, then each extension's start script, each extension script in a
-// function of its own so that its names stay private.
-std::vector<std::string> documentStartScripts(const AppContext& context, Builder& builder) {
-  std::vector<std::string> scripts;
-  if (context.settings.injectGlobalBridge) {
-    for (std::string_view script : context.globalScripts) scripts.emplace_back(script);
-  }
-  for (const auto& extension : builder.extensions()) {
-    std::string script = extension->startScript();
-    if (!script.empty()) scripts.push_back("(function () {\n" + script + "\n})();");
-  }
-  return scripts;
-}
-
-}  // namespace
 
 NativeWindow* Application::Native::window(std::string_view label) {
   for (auto& w : windows) {
