@@ -38,16 +38,6 @@ LaunchRecord opened(const std::string& url) {
   return {LaunchRecord::Action::Open, {url}, std::nullopt};
 }
 
-std::size_t visibleToplevels() {
-  GList* list = gtk_window_list_toplevels();
-  std::size_t count = 0;
-  for (GList* l = list; l; l = l->next) {
-    if (gtk_widget_get_visible(GTK_WIDGET(l->data))) ++count;
-  }
-  g_list_free(list);
-  return count;
-}
-
 // Lets go of every key it pressed, so that a failed step never leaves a modifier held down for
 // the clicks that follow.
 class HeldKeys {

@@ -18,16 +18,6 @@ class MainWindowTest : public ::testing::Test {
     server.serve("/other", {"text/html", "<!doctype html><title>other</title>"});
   }
 
-  std::size_t toplevelCount() {
-    GList* list = gtk_window_list_toplevels();
-    std::size_t count = 0;
-    for (GList* l = list; l; l = l->next) {
-      if (gtk_widget_get_visible(GTK_WIDGET(l->data))) ++count;
-    }
-    g_list_free(list);
-    return count;
-  }
-
   // The inner size as the page sees it.
   std::string pageSize() { return app.eval("[innerWidth, innerHeight].join('x')"); }
 
@@ -71,7 +61,7 @@ TEST_F(MainWindowTest, ScriptRequestsForNewWindowsOpenNothing) {
   EXPECT_THAT(app.eval("window.open('/other') === null"), Eq("true"));
   EXPECT_THAT(app.eval("document.getElementById('blank').click(); 'clicked'"), Eq("\"clicked\""));
   app.pump(std::chrono::milliseconds(800));
-  EXPECT_THAT(toplevelCount(), Eq(1u));
+  EXPECT_THAT(visibleToplevels(), Eq(1u));
   EXPECT_THAT(app.eval("document.title"), Eq("\"start\""));
   EXPECT_STREQ(webkit_web_view_get_uri(app.view()), server.url("/").c_str());
   auto requests = server.requests();
@@ -92,7 +82,7 @@ TEST_F(MainWindowTest, DeveloperToolsAreUnreachable) {
   EXPECT_FALSE(webkit_settings_get_enable_back_forward_navigation_gestures(settings));
   webkit_web_inspector_show(webkit_web_view_get_inspector(app.view()));
   app.pump(std::chrono::milliseconds(500));
-  EXPECT_THAT(toplevelCount(), Eq(1u));
+  EXPECT_THAT(visibleToplevels(), Eq(1u));
 }
 
 }  // namespace

@@ -49,6 +49,16 @@ void onCalled(GObject* object, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
+std::size_t visibleToplevels() {
+  GList* list = gtk_window_list_toplevels();
+  std::size_t count = 0;
+  for (GList* l = list; l; l = l->next) {
+    if (gtk_widget_get_visible(GTK_WIDGET(l->data))) ++count;
+  }
+  g_list_free(list);
+  return count;
+}
+
 void useTemporaryDataFolder() {
   char folder[] = "/tmp/orvex-e2e-XXXXXX";
   if (mkdtemp(folder) == nullptr) throw std::runtime_error("no temporary folder");

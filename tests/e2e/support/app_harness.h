@@ -50,6 +50,9 @@ class AppHarness {
   bool loaded_ = false;
 };
 
+// How many top-level windows of this process are shown: new windows must never appear.
+std::size_t visibleToplevels();
+
 // A fresh data folder for this process, so that tests never share or keep a profile.
 void useTemporaryDataFolder();
 
