@@ -64,9 +64,15 @@ bool singleColour(const RgbaImage& image) {
   return true;
 }
 
+// Windows of other programs come and go while they are looked at; a request about one that has
+// just gone fails with BadWindow, which must not end this process as Xlib's default handler
+// does. Each call checks its own result instead.
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 std::expected<XWindowDriver, std::string> XWindowDriver::open() {
+  XSetErrorHandler(ignoreErrors);
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return std::unexpected(std::string("cannot open the X display"));
   return XWindowDriver(display);
