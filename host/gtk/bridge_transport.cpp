@@ -1,10 +1,13 @@
 #include "host/gtk/bridge_transport.h"
 
 #include <cstdio>
-#include <memory>
+#include <cstring>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <variant>
 
+#include "host/page_message.h"
 #include "host/page_scripts.h"
 
 namespace orvex::host {
@@ -29,25 +32,26 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
 struct RelayMessage {
   std::string_view origin;
   std::string_view url;
-  std::string_view request;
+  std::span<char> request;
 };
 
-std::optional<RelayMessage> splitRelayMessage(std::string_view text) {
-  const auto originEnd = text.find('\n');
+std::optional<RelayMessage> splitRelayMessage(std::span<char> text) {
+  const std::string_view view(text.data(), text.size());
+  const auto originEnd = view.find('\n');
   if (originEnd == std::string_view::npos) return std::nullopt;
-  const auto urlEnd = text.find('\n', originEnd + 1);
+  const auto urlEnd = view.find('\n', originEnd + 1);
   if (urlEnd == std::string_view::npos) return std::nullopt;
-  return RelayMessage{.origin = text.substr(0, originEnd),
-                      .url = text.substr(originEnd + 1, urlEnd - originEnd - 1),
-                      .request = text.substr(urlEnd + 1)};
+  return RelayMessage{.origin = view.substr(0, originEnd),
+                      .url = view.substr(originEnd + 1, urlEnd - originEnd - 1),
+                      .request = text.subspan(urlEnd + 1)};
 }
 
-std::string stringOf(JSCValue* value) {
-  gchar* chars = jsc_value_to_string(value);
-  std::string text = chars != nullptr ? chars : "";
-  g_free(chars);
-  return text;
-}
+// The engine's own copy of the message text, written into where it lies (see decodePageMessage).
+struct MessageText {
+  gchar* chars;
+  std::size_t size;
+  ~MessageText() { g_free(chars); }
+};
 
 // Owns what a reply needs until it is sent on the main thread.
 struct PendingReply {
@@ -64,24 +68,25 @@ struct PendingReply {
 
 gboolean sendReply(gpointer data) {
   auto* pending = static_cast<PendingReply*>(data);
-  Json envelope{
-      {"id", pending->id}, {"ok", pending->outcome.ok}, {"value", pending->outcome.value}};
-  std::string text = envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+  const std::string text = replyText(pending->id, pending->outcome.ok, pending->outcome.value);
   JSCValue* value = jsc_value_new_string(pending->context, text.c_str());
   webkit_script_message_reply_return_value(pending->reply, value);
   g_object_unref(value);
   return G_SOURCE_REMOVE;
 }
 
-CallArguments argumentsOf(const Json& request) {
-  if (auto bytes = request.find("bytes"); bytes != request.end() && bytes->is_array()) {
-    Bytes data;
-    data.reserve(bytes->size());
-    for (const Json& b : *bytes) data.push_back(b.is_number_unsigned() ? b.get<std::uint8_t>() : 0);
-    return data;
-  }
-  if (auto args = request.find("args"); args != request.end()) return *args;
-  return Json::object();
+ReplyHandle replyHandleFor(JSCValue* message, WebKitScriptMessageReply* reply, Json id) {
+  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
+                                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
+                                   std::move(id),
+                                   {}};
+  return ReplyHandle([pending](ReplyOutcome outcome) mutable {
+    pending->outcome = std::move(outcome);
+    // Replies may be settled on a worker thread; the engine is only touched on the main one.
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT, sendReply, pending,
+        +[](gpointer p) { delete static_cast<PendingReply*>(p); });
+  });
 }
 
 }  // namespace
@@ -105,38 +110,33 @@ void BridgeTransport::attach(WebKitUserContentManager* scripts, std::string wind
 void BridgeTransport::receive(const std::string& windowLabel, const std::string& webviewLabel,
                               JSCValue* message, WebKitScriptMessageReply* reply) {
   if (!jsc_value_is_string(message)) return;
-  const std::string text = stringOf(message);
-  const auto parts = splitRelayMessage(text);
+  gchar* chars = jsc_value_to_string(message);
+  if (chars == nullptr) return;
+  MessageText text{chars, std::strlen(chars)};
+  const auto parts = splitRelayMessage({text.chars, text.size});
   if (!parts) return;
-  Json request = Json::parse(parts->request, nullptr, false);
-  if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) return;
-  const Json& key = request["key"];
-  if (!key.is_string() || !key_.matches(key.get_ref<const std::string&>())) {
-    // Neither key is written out: the line must not hand the secret to whoever reads the stream.
-    std::fputs("orvex: ignored a page call that did not carry this run's bridge key\n", stderr);
+  auto decoded = decodePageMessage(parts->request, key_);
+  if (auto* drop = std::get_if<PageMessageDrop>(&decoded)) {
+    if (*drop == PageMessageDrop::WrongKey) {
+      // Neither key is written out: the line must not hand the secret to whoever reads the stream.
+      std::fputs("orvex: ignored a page call that did not carry this run's bridge key\n", stderr);
+    }
     return;
   }
-
-  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
-                                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
-                                   request.value("id", Json()),
-                                   {}};
-  ReplyHandle handle([pending](ReplyOutcome outcome) mutable {
-    pending->outcome = std::move(outcome);
-    // Replies may be settled on a worker thread; the engine is only touched on the main one.
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT, sendReply, pending,
-        +[](gpointer p) { delete static_cast<PendingReply*>(p); });
-  });
+  if (auto* refusal = std::get_if<PageRefusal>(&decoded)) {
+    replyHandleFor(message, reply, std::move(refusal->id)).reject(std::move(refusal->reason));
+    return;
+  }
+  auto& call = std::get<PageCall>(decoded);
   route_(CommandCall{
-      .command = request["cmd"].get<std::string>(),
-      .arguments = argumentsOf(request),
+      .command = std::move(call.command),
+      .arguments = std::move(call.arguments),
       .windowLabel = windowLabel,
       .webviewLabel = webviewLabel,
       .origin = parts->origin == localOrigin_ ? CallOrigin::local()
                                               : CallOrigin::remote(std::string(parts->url)),
       .allowEntries = std::nullopt,
-      .reply = std::move(handle),
+      .reply = replyHandleFor(message, reply, std::move(call.id)),
   });
 }
 
