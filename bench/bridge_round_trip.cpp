@@ -238,9 +238,12 @@ int main(int argc, char** argv) {
   Figures greet = figuresOf(samples.greet);
   Figures floor = figuresOf(samples.floor);
   std::printf(
-      "greet median %.1f us, p99 %.1f us; floor median %.1f us, p99 %.1f us; "
-      "median ratio %.2f (goal at most 1.50), p99 ratio %.2f\n",
-      greet.median * 1e6, greet.p99 * 1e6, floor.median * 1e6, floor.p99 * 1e6,
-      greet.median / floor.median, greet.p99 / floor.p99);
+      "bridge round trip greet median: %.1f us; floor (engine message round trip) %.1f us; "
+      "ratio %.2f (goal at most 1.50)\n",
+      greet.median * 1e6, floor.median * 1e6, greet.median / floor.median);
+  std::printf(
+      "bridge round trip greet p99: %.1f us; floor (engine message round trip) %.1f us; "
+      "ratio %.2f\n",
+      greet.p99 * 1e6, floor.p99 * 1e6, greet.p99 / floor.p99);
   return 0;
 }

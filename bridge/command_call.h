@@ -50,7 +50,8 @@ class ReplyHandle {
   using Sink = std::move_only_function<void(ReplyOutcome)>;
 
   ReplyHandle() = default;
-  explicit ReplyHandle(Sink sink, std::string dropReply = "the command was dropped without a reply");
+  explicit ReplyHandle(Sink sink,
+                       std::string dropReply = "the command was dropped without a reply");
   ReplyHandle(ReplyHandle&&) noexcept;
   ReplyHandle& operator=(ReplyHandle&&) noexcept;
   ReplyHandle(const ReplyHandle&) = delete;

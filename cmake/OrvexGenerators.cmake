@@ -1,6 +1,11 @@
 # Generators run on the build machine, also in a cross build. In a native build they are
-# ordinary targets; a cross build points ORVEX_HOST_TOOLS_DIR at a native build's tools.
+# ordinary targets; a cross build uses the tools of ORVEX_HOST_TOOLS_DIR when it is given (a
+# native build made beforehand), else it builds them natively itself (OrvexHostTools.cmake).
 set(ORVEX_HOST_TOOLS_DIR "" CACHE PATH "Folder with native builds of the generators (cross builds)")
+set(ORVEX_HOST_TOOLS_TARGET "")
+if(CMAKE_CROSSCOMPILING AND NOT ORVEX_HOST_TOOLS_DIR)
+  include(${CMAKE_CURRENT_LIST_DIR}/OrvexHostTools.cmake)
+endif()
 
 function(orvex_tool_path out name)
   if(ORVEX_HOST_TOOLS_DIR)
@@ -11,7 +16,13 @@ function(orvex_tool_path out name)
 endfunction()
 
 function(orvex_tool_depends out name)
-  if(ORVEX_HOST_TOOLS_DIR)
+  if(ORVEX_HOST_TOOLS_TARGET)
+    if(NOT name IN_LIST ORVEX_HOST_TOOLS)
+      message(FATAL_ERROR "${name} is not built for the cross build: add it to ORVEX_HOST_TOOLS "
+                          "in cmake/OrvexHostTools.cmake")
+    endif()
+    set(${out} "${ORVEX_HOST_TOOLS_DIR}/${name}" ${ORVEX_HOST_TOOLS_TARGET} PARENT_SCOPE)
+  elseif(ORVEX_HOST_TOOLS_DIR)
     set(${out} "${ORVEX_HOST_TOOLS_DIR}/${name}" PARENT_SCOPE)
   else()
     set(${out} ${name} PARENT_SCOPE)

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     out << "\\x" << hex[c >> 4] << hex[c & 15];
     if (++column % 32 == 0) out << "\"\n    \"";
   }
-  out << "\";\n\nstd::string_view " << symbol << "() { return {k_" << symbol << ", "
-      << text.size() << "}; }\n\n}  // namespace orvex::embedded\n";
+  out << "\";\n\nstd::string_view " << symbol << "() { return {k_" << symbol << ", " << text.size()
+      << "}; }\n\n}  // namespace orvex::embedded\n";
   return out ? 0 : 1;
 }

@@ -17,7 +17,9 @@ struct Pending {
 
 std::string resultText(JSCValue* value, GError* error) {
   if (error != nullptr) {
-    std::string text = "!" + std::string(error->message);
+    // Appended rather than `"!" + std::string(...)`: GCC 12 at -O3 misreads the inlined insert
+    // at the front as an overlapping copy (-Werror=restrict, GCC bug 105651).
+    std::string text = std::string("!").append(error->message);
     g_error_free(error);
     return text;
   }
