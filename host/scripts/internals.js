@@ -6,6 +6,8 @@
   if (Object.prototype.hasOwnProperty.call(window, "__HOST_INTERNALS__")) return;
 
   const key = "@BRIDGE_KEY@";
+  const maxMessageLength = @MAX_MESSAGE_LENGTH@;
+  const tooLarge = @TOO_LARGE@;
   const doc = document;
   const listen = EventTarget.prototype.addEventListener;
   const dispatch = EventTarget.prototype.dispatchEvent;
@@ -66,7 +68,13 @@
       message.id = id;
       message.cmd = cmd;
       message.key = key;
-      send("orvex-bridge:invoke", stringify(message));
+      const text = stringify(message);
+      if (text.length > maxMessageLength) {
+        pending.delete(id);
+        reject(tooLarge);
+        return;
+      }
+      send("orvex-bridge:invoke", text);
     });
   }
 
