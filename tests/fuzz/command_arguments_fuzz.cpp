@@ -10,7 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace orvex;
   Json args = Json::parse(fuzz::textOf(data, size), nullptr, false);
   if (args.is_discarded()) return 0;
-  CommandCall call{.command = "greet", .arguments = args};
+  CommandCall call;
+  call.command = "greet";
+  call.arguments = std::move(args);
   (void)readTextArgument(call, "greet", "name");
   (void)opener::readOptionalTextArgument(call, "plugin:opener|open_url", "with");
   (void)opener::readTextListArgument(call, "plugin:opener|reveal_item_in_dir", "paths");
