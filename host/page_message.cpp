@@ -263,8 +263,6 @@ class CallReader {
   std::optional<Bytes> bytes_;
 };
 
-std::string countText(std::size_t n) { return std::to_string(n); }
-
 }  // namespace
 
 DecodedPageMessage decodePageMessage(std::span<char> text, const BridgeKey& key,
@@ -279,10 +277,9 @@ DecodedPageMessage decodePageMessage(std::span<char> text, const BridgeKey& key,
 
   std::optional<std::string> refusal;
   if (oversized || reader.tooLarge()) {
-    refusal = "the call is larger than the bridge accepts (" + countText(limits.maxBytes) +
-              " bytes of text, " + countText(limits.maxValues) + " values)";
+    refusal = tooLargeReason(limits);
   } else if (reader.tooDeep()) {
-    refusal = "the call is nested deeper than " + countText(limits.maxDepth) + " levels";
+    refusal = "the call is nested deeper than " + std::to_string(limits.maxDepth) + " levels";
   } else if (!reader.command()) {
     refusal = "the call names no command";
   }

@@ -24,6 +24,12 @@ struct PageMessageLimits {
 
 inline constexpr PageMessageLimits kPageMessageLimits{};
 
+// The failure text of a call over the size or value bound; the page side gives the same one.
+inline std::string tooLargeReason(const PageMessageLimits& limits = kPageMessageLimits) {
+  return "the call is larger than the bridge accepts (" + std::to_string(limits.maxBytes) +
+         " bytes of text, " + std::to_string(limits.maxValues) + " values)";
+}
+
 // A keyed call that the host hands on.
 struct PageCall {
   std::string command;

@@ -1,11 +1,32 @@
 #include "host/page_scripts.h"
 
+#include "bridge/json.h"
+#include "host/page_message.h"
+
 namespace orvex::host {
+namespace {
+
+void fill(std::string& script, std::string_view placeholder, std::string_view value) {
+  script.replace(script.find(placeholder), placeholder.size(), value);
+}
+
+// A text's length in UTF-16 units never exceeds its length in UTF-8 bytes, so the page side can
+// refuse by length what the host would refuse by size, without measuring bytes.
+std::string maxMessageLength() { return std::to_string(kPageMessageLimits.maxBytes); }
+
+}  // namespace
 
 std::string setupScript(const BridgeKey& key) {
-  static constexpr std::string_view kPlaceholder = "@BRIDGE_KEY@";
   std::string script(embedded::host_internals_script());
-  script.replace(script.find(kPlaceholder), kPlaceholder.size(), key.scriptValue());
+  fill(script, "@BRIDGE_KEY@", key.scriptValue());
+  fill(script, "@MAX_MESSAGE_LENGTH@", maxMessageLength());
+  fill(script, "@TOO_LARGE@", Json(tooLargeReason()).dump());
+  return script;
+}
+
+std::string relayScript() {
+  std::string script(embedded::host_relay_script());
+  fill(script, "@MAX_MESSAGE_LENGTH@", maxMessageLength());
   return script;
 }
 

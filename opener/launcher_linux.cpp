@@ -8,6 +8,7 @@
 
 #include "opener/launcher.h"
 #include "opener/posix_reveal_plan.h"
+#include "opener/target_form.h"
 
 namespace orvex::opener {
 namespace {
@@ -102,8 +103,7 @@ bool isDirectory(const std::string& path) {
 // A target with a scheme ("https:", "mailto:") is a URI; anything else is a local path, which
 // must exist so that a missing file fails with its OS error rather than a handler's wording.
 OpenerResult<std::string> uriOf(const std::string& target) {
-  TextPtr scheme{g_uri_parse_scheme(target.c_str())};
-  if (scheme && !target.starts_with('/')) return target;
+  if (isUrlTarget(target)) return target;
   struct stat info {};
   if (::stat(target.c_str(), &info) != 0) return std::unexpected(osError(errno));
   ObjectPtr<GFile> file{g_file_new_for_path(target.c_str())};
@@ -123,8 +123,9 @@ OpenerResult<void> openWithDefaultHandler(const std::string& target) {
 }
 
 OpenerResult<void> startProgram(const std::string& program, const std::string& target) {
-  // The target is the program's one argument, passed as it is: no shell sees it.
-  const char* argv[] = {program.c_str(), target.c_str(), nullptr};
+  // The target is the program's one argument: no shell sees it, and it cannot pass for an option.
+  const std::string argument = programArgument(target);
+  const char* argv[] = {program.c_str(), argument.c_str(), nullptr};
   GError* raw = nullptr;
   const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDIN_FROM_DEV_NULL);
   if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, flags, nullptr, nullptr, nullptr,
@@ -172,7 +173,10 @@ class LinuxLauncher final : public Launcher {
       return std::unexpected(osError(EINVAL));
     }
     if (program) return startProgram(*program, target);
-    if (isDirectory(target) && callFileManager("ShowFolders", {target})) return {};
+    // A URL is never looked up as a path: "https://x" must not show a folder "./https:/x".
+    if (!isUrlTarget(target) && isDirectory(target) && callFileManager("ShowFolders", {target})) {
+      return {};
+    }
     return openWithDefaultHandler(target);
   }
 

@@ -11,6 +11,8 @@ namespace orvex {
 namespace {
 
 constexpr std::string_view kMainThread = "main";
+// What is said of a thrown value that carries no text.
+constexpr const char* kUnknownFailure = "an unknown exception was thrown";
 
 // Builds the context on a thread of its own and hands it back; the thread's panic is reported
 // under its own name before the main thread gives up.
@@ -24,6 +26,9 @@ AppContext buildContextOnThread(const RunSteps& steps) {
       std::fwrite(report.data(), 1, report.size(), stderr);
     } catch (const std::exception& e) {
       std::string report = panicReport(kContextThreadName, Panic{e.what(), {}});
+      std::fwrite(report.data(), 1, report.size(), stderr);
+    } catch (...) {
+      std::string report = panicReport(kContextThreadName, Panic{kUnknownFailure, {}});
       std::fwrite(report.data(), 1, report.size(), stderr);
     }
   };
@@ -50,6 +55,14 @@ void run(RunSteps steps) {
     if (*code != 0) std::exit(*code);
   } catch (const Panic& p) {
     exitWithPanic(kMainThread, p);
+  } catch (const std::exception& e) {
+    // Anything else thrown while the application is built or run (the random source failing,
+    // memory running out) ends the process as a failed run does, not as an abort.
+    exitWithPanic(kMainThread, Panic{std::string(kRunFailedMessage) + e.what(),
+                                     std::source_location::current()});
+  } catch (...) {
+    exitWithPanic(kMainThread, Panic{std::string(kRunFailedMessage) + kUnknownFailure,
+                                     std::source_location::current()});
   }
 }
 

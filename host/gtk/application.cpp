@@ -35,6 +35,14 @@ void windowDestroyed(GtkWidget*, gpointer data) {
   }
 }
 
+// A new document in the main frame starts with no listeners: those of the page it replaces (and
+// of that page's frames) must not receive its events or the files dropped on it.
+void forgetListenersOnNewDocument(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto* entry = static_cast<std::pair<EventHub*, std::string>*>(data);
+  entry->first->forget(entry->second);
+}
+
 void forgetDestroyedWindow(GtkWidget*, gpointer slot) {
   auto* window = static_cast<NativeWindow*>(slot);
   window->window = nullptr;
@@ -48,8 +56,10 @@ Application::Native::Native(AppContext c, Builder b)
       builder(std::move(b)),
       key(BridgeKey::generate()),
       events([this](const std::string& label, const Json& message) {
+        // The message travels as a string literal that the page side parses, never as source.
+        const Json text = message.dump(-1, ' ', false, Json::error_handler_t::replace);
         std::string script = "window.__HOST_INTERNALS__ && window.__HOST_INTERNALS__.deliver(" +
-                             message.dump(-1, ' ', false, Json::error_handler_t::replace) + ");";
+                             text.dump(-1, ' ', true) + ");";
         onMainThread([this, label, script] {
           if (NativeWindow* w = window(label); w && w->view) {
             webkit_web_view_evaluate_javascript(w->view, script.c_str(), -1, nullptr, nullptr,
@@ -116,6 +126,13 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
       return std::unexpected("the window \"" + settings.label + "\" could not be created");
     }
     rememberStartAddress(entry->view, settings.url);
+    g_signal_connect_data(
+        entry->view, "load-changed", G_CALLBACK(forgetListenersOnNewDocument),
+        new std::pair<EventHub*, std::string>(&native->events, settings.label),
+        +[](gpointer data, GClosure*) {
+          delete static_cast<std::pair<EventHub*, std::string>*>(data);
+        },
+        GConnectFlags{});
     if (settings.dragDropEnabled) {
       reportFileDrops(entry->view, [native = native.get(), label = settings.label](
                                        const char* event, Json payload) {

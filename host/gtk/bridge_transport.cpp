@@ -101,7 +101,7 @@ void BridgeTransport::attach(WebKitUserContentManager* scripts, std::string wind
       scripts, signal.c_str(), G_CALLBACK(onMessage), attachment,
       +[](gpointer data, GClosure*) { delete static_cast<Attachment*>(data); }, GConnectFlags{});
   WebKitUserScript* relay = webkit_user_script_new_for_world(
-      std::string(relayScript()).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      relayScript().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(scripts, relay);
   webkit_user_script_unref(relay);
@@ -118,8 +118,16 @@ void BridgeTransport::receive(const std::string& windowLabel, const std::string&
   auto decoded = decodePageMessage(parts->request, key_);
   if (auto* drop = std::get_if<PageMessageDrop>(&decoded)) {
     if (*drop == PageMessageDrop::WrongKey) {
-      // Neither key is written out: the line must not hand the secret to whoever reads the stream.
-      std::fputs("orvex: ignored a page call that did not carry this run's bridge key\n", stderr);
+      if (const auto heldBack = wrongKeyLines_.admit()) {
+        // Neither key is written out: the line must not hand the secret to whoever reads the
+        // stream.
+        std::string line = "orvex: ignored a page call that did not carry this run's bridge key";
+        if (*heldBack > 0) {
+          line += " (and " + std::to_string(*heldBack) + " more since the last such line)";
+        }
+        line += '\n';
+        std::fputs(line.c_str(), stderr);
+      }
     }
     return;
   }

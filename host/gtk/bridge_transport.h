@@ -7,6 +7,7 @@
 
 #include "bridge/command_call.h"
 #include "host/bridge_key.h"
+#include "host/diagnostic_throttle.h"
 
 namespace orvex::host {
 
@@ -31,6 +32,7 @@ class BridgeTransport {
   const BridgeKey& key_;
   Route route_;
   std::string localOrigin_;
+  DiagnosticThrottle wrongKeyLines_;
 };
 
 }  // namespace orvex::host

@@ -6,6 +6,8 @@
   if (Object.prototype.hasOwnProperty.call(window, "__HOST_INTERNALS__")) return;
 
   const key = "@BRIDGE_KEY@";
+  const maxMessageLength = @MAX_MESSAGE_LENGTH@;
+  const tooLarge = @TOO_LARGE@;
   const doc = document;
   const listen = EventTarget.prototype.addEventListener;
   const dispatch = EventTarget.prototype.dispatchEvent;
@@ -24,7 +26,11 @@
   const pending = new MapType();
   const handlers = new MapType();
   let nextCall = 1;
-  let nextHandler = 1;
+  // Handler numbers of this document start at a random point, so that no other document (the
+  // page this one replaced, a frame) holds numbers that name this document's handlers.
+  const seed = new Uint32Array(1);
+  crypto.getRandomValues(seed);
+  let nextHandler = seed[0] * 0x200000 + 1;
   let relayReady = false;
 
   function send(name, detail) {
@@ -66,7 +72,13 @@
       message.id = id;
       message.cmd = cmd;
       message.key = key;
-      send("orvex-bridge:invoke", stringify(message));
+      const text = stringify(message);
+      if (text.length > maxMessageLength) {
+        pending.delete(id);
+        reject(tooLarge);
+        return;
+      }
+      send("orvex-bridge:invoke", text);
     });
   }
 
@@ -80,8 +92,17 @@
     handlers.delete(id);
   }
 
-  // Called by the host with {event, id, payload} for a handler registered here.
-  function deliver(message) {
+  // Called by the host with the text of {event, id, payload} for a handler registered here; a
+  // text, parsed here, so that nothing of the payload is ever read as script.
+  function deliver(text) {
+    if (typeof text !== "string") return;
+    let message;
+    try {
+      message = parse(text);
+    } catch (_) {
+      return;
+    }
+    if (message === null || typeof message !== "object") return;
     const handler = handlers.get(message.id);
     if (handler) handler({ event: message.event, id: message.id, payload: message.payload });
   }

@@ -12,7 +12,9 @@
 
   doc.addEventListener("orvex-bridge:invoke", (event) => {
     const request = event.detail;
-    if (typeof request !== "string") return;
+    // Longer texts are refused by the page's own call channel, which can still answer them; one
+    // that arrives here anyway comes from a page script talking to the channel directly.
+    if (typeof request !== "string" || request.length > @MAX_MESSAGE_LENGTH@) return;
     // One string rather than an object: the engine copies a string across to the host far more
     // cheaply. The origin and address come first, each ended by a line break; neither can hold
     // one (serialised origins and parsed addresses never do), so whatever the page put into the

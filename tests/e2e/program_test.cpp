@@ -78,5 +78,31 @@ TEST_F(ProgramTest, CookiesAndLocalStorageSurviveARestart) {
   EXPECT_TRUE(requested(server, "/report?cookie=login%3Dyes&storage=yes"));
 }
 
+// The program may end at any moment (killed, the machine losing power): what a page stored
+// before that is still there at the next start.
+TEST_F(ProgramTest, CookiesAndLocalStorageSurviveTheProgramBeingKilled) {
+  LoopbackServer server(ORVEX_E2E_PORT);
+  server.serve("/", {"text/html", R"(<!doctype html><script>
+    const seen = 'cookie=' + encodeURIComponent(document.cookie) +
+                 '&storage=' + encodeURIComponent(localStorage.getItem('kept') || '');
+    fetch('/report?' + seen).then(() => {
+      document.cookie = 'login=yes; max-age=86400; path=/';
+      localStorage.setItem('kept', 'yes');
+      return fetch('/stored');
+    });
+  </script>)"});
+  {
+    ProgramProcess process(ORVEX_E2E_PROGRAM, {});
+    ASSERT_TRUE(x->waitForWindow("Orvex", 60s));
+    ASSERT_TRUE(waitForRequest(server, "/stored"));
+    // Leaving the scope ends the program with SIGKILL: nothing of it gets to clean up.
+  }
+  auto second = openAndClose(ORVEX_E2E_PROGRAM, *x, [&] {
+    ASSERT_TRUE(waitForRequest(server, "/report?cookie=login%3Dyes"));
+  });
+  EXPECT_THAT(second, Optional(Eq(0)));
+  EXPECT_TRUE(requested(server, "/report?cookie=login%3Dyes&storage=yes"));
+}
+
 }  // namespace
 }  // namespace orvex::testing

@@ -136,7 +136,9 @@ TEST_F(LinuxLauncher, NulIsRefusedBeforeReachingTheSystem) {
 TEST_F(LinuxLauncher, ProgramGetsTheTargetAsItsOneArgument) {
   const std::string program = (scratch() / "program.sh").string();
   ASSERT_TRUE(launcher->openTarget("https://x/?a=1 & b; rm -rf ~", program));
-  EXPECT_EQ(linesOf(programLog(), 1), (std::vector<std::string>{"1|https://x/?a=1 & b; rm -rf ~"}));
+  ASSERT_TRUE(launcher->openTarget("--help", program));
+  EXPECT_EQ(linesOf(programLog(), 2),
+            (std::vector<std::string>{"1|https://x/?a=1 & b; rm -rf ~", "1|./--help"}));
 }
 
 TEST_F(LinuxLauncher, MissingProgramIsTheOsError) {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <functional>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 #include "shell/panic.h"
 
@@ -89,6 +92,32 @@ TEST(RunDeathTest, FailingRunOperationEndsWith101AndItsDetails) {
   EXPECT_EXIT(run(std::move(steps)), ExitedWithCode(101),
               "fatal error on thread 'main' at .*shell/run\\.cpp:[0-9]+:[0-9]+:\n"
               "error while running the application: the windowing system is not available\n$");
+}
+
+TEST(RunDeathTest, ExceptionsWhileTheApplicationIsBuiltOrRunEndWith101) {
+  struct Case {
+    std::function<void()> thrower;
+    std::string details;
+  };
+  const Case cases[] = {
+      {[] { throw std::bad_alloc(); }, "std::bad_alloc"},
+      {[] { throw std::runtime_error("the random source failed"); }, "the random source failed"},
+      {[] { throw 7; }, "an unknown exception was thrown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.details);
+    RunSteps assembling = workingSteps();
+    assembling.assemble = [&](host::Builder&) { c.thrower(); };
+    EXPECT_EXIT(run(std::move(assembling)), ExitedWithCode(101),
+                "error while running the application: " + c.details + "\n$");
+    RunSteps running = workingSteps();
+    running.runApplication = [&](host::Builder, AppContext) -> std::expected<int, std::string> {
+      c.thrower();
+      return 0;
+    };
+    EXPECT_EXIT(run(std::move(running)), ExitedWithCode(101),
+                "error while running the application: " + c.details + "\n$");
+  }
 }
 
 TEST(RunDeathTest, NoWindowingSystemMeansTheRealRunOperationFails) {
