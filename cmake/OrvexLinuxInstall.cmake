@@ -74,8 +74,8 @@ set(CPACK_PACKAGE_NAME orvex)
 set(CPACK_PACKAGE_VENDOR kalmora)
 set(CPACK_PACKAGE_CONTACT "${ORVEX_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop window for the Orvex web service")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Orvex opens the Orvex web service in one native window, with a profile of
+# The summary is the synopsis line; this is the extended description below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Orvex opens the Orvex web service in one native window, with a profile of
 its own that keeps the user signed in from one start to the next. Links to
 web pages, mail and telephone numbers open in the programs chosen for them.")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://orvex.cloud/")
