@@ -15,7 +15,9 @@ class Application {
  public:
   struct Native;
 
-  // Creates the windows of the settings. The error describes what could not be created.
+  // Creates the windows of the settings. The error describes what could not be created. When
+  // another instance of the program already runs for this user, it is asked to bring its window
+  // to the front instead, and the application returned has no windows and no state.
   static std::expected<Application, std::string> build(Builder builder, AppContext context);
 
   Application(Application&&) noexcept;
@@ -25,6 +27,7 @@ class Application {
   // Runs the event loop on the calling thread until the last window is gone; the exit code.
   int runEventLoop();
 
+  // Null for an application handed over to the running instance.
   Native& native() { return *native_; }
 
  private:

@@ -4,6 +4,7 @@
 
 #include "host/builtin/app_commands.h"
 #include "host/builtin/event_commands.h"
+#include "host/gtk/desktop_instance.h"
 #include "host/gtk/file_drop.h"
 #include "host/gtk/local_scheme.h"
 #include "host/gtk/main_window.h"
@@ -102,10 +103,16 @@ Application& Application::operator=(Application&&) noexcept = default;
 Application::~Application() = default;
 
 std::expected<Application, std::string> Application::build(Builder builder, AppContext context) {
+  DesktopInstance::nameProgram(context.settings.appIdentifier);
   if (!gtk_init_check(nullptr, nullptr)) {
     return std::unexpected(std::string("the windowing system is not available"));
   }
+  // Before anything of this run exists: a start that hands over to the running instance creates
+  // no window and leaves the profile alone.
+  DesktopInstance instance = DesktopInstance::claim(context.settings.appIdentifier);
+  if (instance.handedOver()) return Application(nullptr);
   auto native = std::make_unique<Native>(std::move(context), std::move(builder));
+  native->instance = std::move(instance);
   native->webContext = createWebContext(profileFolder(native->context.settings.appIdentifier));
   serveLocalOrigin(native->webContext.get(), native->context.assets);
   native->loop = g_main_loop_new(nullptr, FALSE);
@@ -142,6 +149,7 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
     gtk_container_add(GTK_CONTAINER(entry->window), GTK_WIDGET(entry->view));
     g_signal_connect(entry->window, "destroy", G_CALLBACK(windowDestroyed), native.get());
     g_signal_connect(entry->window, "destroy", G_CALLBACK(forgetDestroyedWindow), entry.get());
+    native->instance.adopt(entry->window);
     ++native->openWindows;
     webkit_web_view_load_uri(entry->view, settings.url.c_str());
     presentWindow(entry->window, settings);
@@ -151,7 +159,7 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
 }
 
 int Application::runEventLoop() {
-  if (native_->openWindows > 0) g_main_loop_run(native_->loop);
+  if (native_ && native_->openWindows > 0) g_main_loop_run(native_->loop);
   return 0;
 }
 

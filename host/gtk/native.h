@@ -13,6 +13,7 @@
 #include "host/bridge_key.h"
 #include "host/event_hub.h"
 #include "host/gtk/bridge_transport.h"
+#include "host/gtk/desktop_instance.h"
 #include "host/gtk/gobject_ptr.h"
 #include "host/router.h"
 #include "host/worker_pool.h"
@@ -45,6 +46,7 @@ struct Application::Native final : AppHandle {
   BridgeTransport transport;
   GObjectPtr<WebKitWebContext> webContext;
   GMainLoop* loop = nullptr;
+  DesktopInstance instance;
   std::size_t openWindows = 0;
   // Last, so that it is destroyed first: running tasks still see everything above.
   WorkerPool workers;

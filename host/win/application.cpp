@@ -1,9 +1,12 @@
 #include <memory>
 
 #include "host/start_scripts.h"
+#include "host/win/app_identity.h"
 #include "host/win/native.h"
 #include "host/win/profile_folder.h"
 #include "host/win/scaling_mode.h"
+#include "host/win/single_instance.h"
+#include "host/win/text.h"
 
 namespace orvex::host {
 
@@ -26,8 +29,15 @@ Application::~Application() = default;
 std::expected<Application, std::string> buildApplication(Builder builder, AppContext context,
                                                          const win::WebViewFactory& webViews) {
   win::declareScalingMode(win::systemScalingFunctions());
+  const std::wstring appId = win::widen(context.settings.appIdentifier);
+  win::declareProcessAppId(appId);
+  // Before anything of this run exists: a start that hands over to the running instance creates
+  // no window and leaves the profile alone.
+  auto instance = win::InstanceLock::claim(appId);
+  if (!instance) return Application::Native::adopt(nullptr);
 
   auto native = std::make_unique<Application::Native>();
+  native->instance = std::move(instance);
   native->context = std::move(context);
   native->builder = std::move(builder);
   win::WebViewOptions options{
@@ -53,6 +63,7 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
     auto window = win::MainWindow::create(settings, state->context.windowIcon, std::move(events));
     if (!window) return std::unexpected(window.error());
     entry->window = std::move(*window);
+    win::declareWindowAppId(entry->window->handle(), appId);
 
     options.firstAddress = settings.url;
     auto view = webViews(entry->window->handle(), settings, options);
@@ -74,7 +85,7 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
 }
 
 int Application::runEventLoop() {
-  if (native_->openWindows == 0) return 0;
+  if (!native_ || native_->openWindows == 0) return 0;
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);

@@ -5,11 +5,13 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/application.h"
 #include "host/win/main_window.h"
+#include "host/win/single_instance.h"
 #include "host/win/web_view.h"
 
 namespace orvex::host {
@@ -25,9 +27,12 @@ struct Application::Native {
   Builder builder;
   std::vector<std::unique_ptr<NativeWindow>> windows;
   std::size_t openWindows = 0;
+  // Held while the application runs: a later start hands over to this one.
+  std::optional<win::InstanceLock> instance;
 
   NativeWindow* window(std::string_view label);
-  // Hands a built state to its Application (whose constructor only the backend may use).
+  // Hands a built state to its Application (whose constructor only the backend may use); null
+  // for a start that handed over to the running instance.
   static Application adopt(std::unique_ptr<Native> native);
 };
 

@@ -151,4 +151,109 @@ void XWindowDriver::requestClose(unsigned long window) {
   XFlush(display);
 }
 
+std::vector<unsigned long> XWindowDriver::windowsTitled(std::string_view title) {
+  Display* display = dpy(display_);
+  Window rootReturn{}, parent{};
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::vector<unsigned long> found;
+  if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count)) {
+    return found;
+  }
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, children[i], &attributes) &&
+        attributes.map_state == IsViewable && windowTitle(display, children[i]) == title) {
+      found.push_back(children[i]);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+std::string XWindowDriver::property(unsigned long window, std::string_view name) {
+  Display* display = dpy(display_);
+  Atom atom = XInternAtom(display, std::string(name).c_str(), False);
+  Atom type{};
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string value;
+  if (XGetWindowProperty(display, window, atom, 0, 4096, False, AnyPropertyType, &type, &format,
+                         &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (format == 8) value.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+  }
+  return value;
+}
+
+XWindowDriver::Standing XWindowDriver::standing(unsigned long window) {
+  Display* display = dpy(display_);
+  XSync(display, False);
+  Standing result;
+  XWindowAttributes attributes{};
+  result.viewable =
+      XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+
+  Window focus{};
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  // The focus may sit on a child of the top-level window: walk up to the root.
+  for (Window w = focus; w != None && w != PointerRoot;) {
+    if (w == window) {
+      result.focused = true;
+      break;
+    }
+    Window rootReturn{}, parent{};
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, w, &rootReturn, &parent, &children, &count)) break;
+    if (children) XFree(children);
+    if (w == rootReturn) break;
+    w = parent;
+  }
+
+  Window rootReturn{}, parent{};
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count)) {
+    // Children come bottom to top: the last viewable one is in front.
+    for (unsigned int i = count; i-- > 0;) {
+      XWindowAttributes a{};
+      if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable) {
+        result.onTop = children[i] == window;
+        break;
+      }
+    }
+    if (children) XFree(children);
+  }
+  return result;
+}
+
+void XWindowDriver::minimise(unsigned long window) {
+  Display* display = dpy(display_);
+  // Without a window manager nobody answers the iconify request, so do what one would do.
+  XIconifyWindow(display, window, DefaultScreen(display));
+  XUnmapWindow(display, window);
+  XSync(display, False);
+}
+
+unsigned long XWindowDriver::coverWithOwnWindow() {
+  Display* display = dpy(display_);
+  Window root = DefaultRootWindow(display);
+  Window cover = XCreateSimpleWindow(display, root, 0, 0, 1920, 1200, 0, 0, 0);
+  XMapRaised(display, cover);
+  XSync(display, False);
+  // A window can take the focus only once it is viewable.
+  for (int i = 0; i < 100; ++i) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(display, cover, &a) && a.map_state == IsViewable) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  XSetInputFocus(display, cover, RevertToParent, CurrentTime);
+  XSync(display, False);
+  return cover;
+}
+
 }  // namespace orvex::tools
