@@ -13,6 +13,7 @@
 #include "host/bridge_key.h"
 #include "host/event_hub.h"
 #include "host/gtk/bridge_transport.h"
+#include "host/gtk/desktop_services.h"
 #include "host/gtk/gobject_ptr.h"
 #include "host/router.h"
 #include "host/worker_pool.h"
@@ -44,6 +45,7 @@ struct Application::Native final : AppHandle {
   Router router;
   BridgeTransport transport;
   GObjectPtr<WebKitWebContext> webContext;
+  std::unique_ptr<DesktopServices> desktop;
   GMainLoop* loop = nullptr;
   std::size_t openWindows = 0;
   // Last, so that it is destroyed first: running tasks still see everything above.
