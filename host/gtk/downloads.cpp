@@ -171,10 +171,11 @@ GtkWidget* Downloads::wrap(WebKitWebView* view) {
   gtk_widget_set_no_show_all(area, TRUE);
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), area);
   g_object_set_data(G_OBJECT(view), kProgressArea, area);
-  g_signal_connect(area, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer v) {
-                     g_object_set_data(G_OBJECT(v), kProgressArea, nullptr);
-                   }),
-                   view);
+  // Disconnected by itself if the view goes first.
+  g_signal_connect_object(area, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer v) {
+                            g_object_set_data(G_OBJECT(v), kProgressArea, nullptr);
+                          }),
+                          view, GConnectFlags{});
   return overlay;
 }
 

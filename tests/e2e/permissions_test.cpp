@@ -46,6 +46,9 @@ struct AnswerCase {
   int response;  // the dialog button the user clicks
   const char* pageSees;
   const char* stored;
+  // What Notification.permission reads in the next run before asking. The engine reports a
+  // remembered refusal as "default"; asking is then refused without a dialog.
+  const char* nextRunReads;
 };
 
 class NotificationPermission : public ::testing::TestWithParam<AnswerCase> {};
@@ -65,8 +68,7 @@ TEST_P(NotificationPermission, TheUsersAnswerReachesThePageAndHoldsInTheNextRun)
         << "no permission dialog appeared";
     GtkWidget* dialog = permissionDialog();
     EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), app.mainWindow().window);
-    EXPECT_NE(labelTexts(dialog).find(origin + " wants to show notifications."),
-              std::string::npos)
+    EXPECT_NE(labelTexts(dialog).find(origin + " wants to show notifications."), std::string::npos)
         << labelTexts(dialog);
 
     Pointer(app).clickCentre(
@@ -74,14 +76,15 @@ TEST_P(NotificationPermission, TheUsersAnswerReachesThePageAndHoldsInTheNextRun)
     ASSERT_TRUE(app.waitUntil([&] { return pageAnswer(app).has_value(); }));
     EXPECT_EQ(pageAnswer(app), expected);
     EXPECT_EQ(permissionDialog(), nullptr);
-    EXPECT_NE(fileText(data + "/com.kalmora.desktop/site-permissions")
-                  .find(origin + " notifications " + GetParam().stored + "\n"),
-              std::string::npos);
+    const std::string stored = fileText(data + "/com.kalmora.desktop/site-permissions");
+    EXPECT_NE(stored.find(origin + " notifications " + GetParam().stored + "\n"), std::string::npos)
+        << stored;
   }
   // The next run: the page knows the answer before asking, and asking shows no dialog.
   AppHarness again({.url = server.url("/"), .dataFolder = data});
   ASSERT_TRUE(again.waitForLoad());
-  EXPECT_EQ(again.eval("Notification.permission"), expected);
+  EXPECT_EQ(again.eval("Notification.permission"),
+            std::string("\"") + GetParam().nextRunReads + "\"");
   askForNotifications(again);
   ASSERT_TRUE(again.waitUntil([&] { return pageAnswer(again).has_value(); }));
   EXPECT_EQ(pageAnswer(again), expected);
@@ -89,28 +92,32 @@ TEST_P(NotificationPermission, TheUsersAnswerReachesThePageAndHoldsInTheNextRun)
   EXPECT_EQ(permissionDialog(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, NotificationPermission,
-                         ::testing::Values(AnswerCase{GTK_RESPONSE_ACCEPT, "granted", "allow"},
-                                           AnswerCase{GTK_RESPONSE_REJECT, "denied", "deny"}));
+INSTANTIATE_TEST_SUITE_P(
+    Answers, NotificationPermission,
+    ::testing::Values(AnswerCase{GTK_RESPONSE_ACCEPT, "granted", "allow", "granted"},
+                      AnswerCase{GTK_RESPONSE_REJECT, "denied", "deny", "default"}));
 
-TEST(PermissionDialog, ClosingItRefusesThisTimeAndAsksAgainNextTime) {
+TEST(PermissionDialog, ClosingItRefusesThisTimeAndAsksAgainInTheNextRun) {
   LoopbackServer server;
   server.serve("/", {"text/html", kPage});
-  AppHarness app({.url = server.url("/")});
-  ASSERT_TRUE(app.waitForLoad());
-  app.eval(
-      "window.answer = null; navigator.geolocation.getCurrentPosition("
-      "() => window.answer = 'position', e => window.answer = e.code); true");
-  ASSERT_TRUE(app.waitUntil([] { return permissionDialog() != nullptr; }));
-  EXPECT_NE(labelTexts(permissionDialog()).find("wants to know your location."),
-            std::string::npos);
+  const std::string data = temporaryFolder();
+  {
+    AppHarness app({.url = server.url("/"), .dataFolder = data});
+    ASSERT_TRUE(app.waitForLoad());
+    askForNotifications(app);
+    ASSERT_TRUE(app.waitUntil([] { return permissionDialog() != nullptr; }));
+    // As the window's close button would.
+    gtk_window_close(GTK_WINDOW(permissionDialog()));
+    ASSERT_TRUE(app.waitUntil([&] { return pageAnswer(app).has_value(); }));
+    EXPECT_EQ(pageAnswer(app), "\"denied\"");
+  }
+  AppHarness again({.url = server.url("/"), .dataFolder = data});
+  ASSERT_TRUE(again.waitForLoad());
+  EXPECT_EQ(again.eval("Notification.permission"), "\"default\"");
+  askForNotifications(again);
+  ASSERT_TRUE(again.waitUntil([] { return permissionDialog() != nullptr; }));
   gtk_window_close(GTK_WINDOW(permissionDialog()));
-  ASSERT_TRUE(app.waitUntil([&] { return pageAnswer(app).has_value(); }));
-  EXPECT_EQ(pageAnswer(app), "1") << "PERMISSION_DENIED";
-
-  app.eval("navigator.geolocation.getCurrentPosition(() => {}, () => {}); true");
-  EXPECT_TRUE(app.waitUntil([] { return permissionDialog() != nullptr; }));
-  gtk_window_close(GTK_WINDOW(permissionDialog()));
+  EXPECT_TRUE(again.waitUntil([&] { return pageAnswer(again).has_value(); }));
 }
 
 }  // namespace
