@@ -75,7 +75,8 @@ void addRow(Transfer* transfer, WebKitDownload* download) {
   // The window may go first; the row and its bar then clear these pointers themselves.
   g_object_add_weak_pointer(G_OBJECT(transfer->row), reinterpret_cast<gpointer*>(&transfer->row));
   g_object_add_weak_pointer(G_OBJECT(transfer->bar), reinterpret_cast<gpointer*>(&transfer->bar));
-  gtk_widget_show_all(area);
+  gtk_widget_show_all(transfer->row);
+  gtk_widget_show(area);
 }
 
 void removeRow(Transfer* transfer) {

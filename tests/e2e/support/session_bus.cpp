@@ -6,8 +6,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/e2e/support/app_harness.h"
 
 namespace orvex::testing {
 namespace {
@@ -25,9 +28,9 @@ void stop(pid_t pid) {
 
 bool hasOwner(GDBusConnection* bus, const char* name) {
   GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
-      -1, nullptr, nullptr);
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+      nullptr);
   if (reply == nullptr) return false;
   gboolean owned = FALSE;
   g_variant_get(reply, "(b)", &owned);
@@ -37,14 +40,33 @@ bool hasOwner(GDBusConnection* bus, const char* name) {
 
 }  // namespace
 
+// A session bus that starts no services of the system's: only what a test puts on it is there.
+constexpr const char* kBusConfig = R"(<!DOCTYPE busconfig PUBLIC
+ "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+
 PrivateSessionBus::PrivateSessionBus() {
-  const char* argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr};
+  const std::string config = temporaryFolder() + "/bus.conf";
+  std::ofstream(config) << kBusConfig;
+  const std::string configOption = "--config-file=" + config;
+  const char* argv[] = {"dbus-daemon", configOption.c_str(), "--nofork", "--print-address=1",
+                        nullptr};
   gint out = -1;
   GError* error = nullptr;
   GPid pid = 0;
-  if (!g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr,
-                                G_SPAWN_SEARCH_PATH, nullptr, nullptr, &pid, nullptr, &out,
-                                nullptr, &error)) {
+  if (!g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH,
+                                nullptr, nullptr, &pid, nullptr, &out, nullptr, &error)) {
     std::string message = error->message;
     g_error_free(error);
     throw std::runtime_error("cannot start dbus-daemon: " + message);
@@ -63,12 +85,12 @@ PrivateSessionBus::PrivateSessionBus() {
 PrivateSessionBus::~PrivateSessionBus() { stop(pid_); }
 
 NotificationServiceStandIn::NotificationServiceStandIn() {
-  const char* argv[] = {"/usr/bin/python3", "-m",       "dbusmock", "--session",
-                        "--template",       "notification_daemon",  nullptr};
+  const char* argv[] = {"/usr/bin/python3",    "-m",   "dbusmock", "--session", "--template",
+                        "notification_daemon", nullptr};
   GError* error = nullptr;
   GPid pid = 0;
-  if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr,
-                     nullptr, &pid, &error)) {
+  if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
+                     &pid, &error)) {
     std::string message = error->message;
     g_error_free(error);
     throw std::runtime_error("cannot start the notification stand-in: " + message);
@@ -97,10 +119,10 @@ NotificationServiceStandIn::~NotificationServiceStandIn() {
 
 GVariant* NotificationServiceStandIn::calls(const char* method) {
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus_, kService, kPath, "org.freedesktop.DBus.Mock", "GetMethodCalls",
-      g_variant_new("(s)", method), G_VARIANT_TYPE("(a(tav))"), G_DBUS_CALL_FLAGS_NONE, -1,
-      nullptr, &error);
+  GVariant* reply = g_dbus_connection_call_sync(bus_, kService, kPath, "org.freedesktop.DBus.Mock",
+                                                "GetMethodCalls", g_variant_new("(s)", method),
+                                                G_VARIANT_TYPE("(a(tav))"), G_DBUS_CALL_FLAGS_NONE,
+                                                -1, nullptr, &error);
   if (reply == nullptr) {
     std::string message = error->message;
     g_error_free(error);
