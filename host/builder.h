@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bridge/command_call.h"
@@ -13,6 +14,10 @@ namespace orvex::host {
 // whether the name was one of its own; an unhandled call is dropped and its reply then answers
 // with the router's "not found" text.
 using CommandHandler = std::move_only_function<bool(CommandCall)>;
+
+// Shows files selected in their folders, for what the host itself offers to show (a finished
+// download). Called on a worker thread.
+using RevealItems = std::function<void(const std::vector<std::string>& paths)>;
 
 // Collects what the application is built from. Consumed by run().
 class Builder {
@@ -31,12 +36,20 @@ class Builder {
     return *this;
   }
 
+  // Replaces the previous one; the default one shows nothing.
+  Builder& revealItems(RevealItems reveal) {
+    reveal_ = std::move(reveal);
+    return *this;
+  }
+
   std::vector<std::unique_ptr<Extension>>& extensions() { return extensions_; }
   CommandHandler& handler() { return handler_; }
+  const RevealItems& revealer() const { return reveal_; }
 
  private:
   std::vector<std::unique_ptr<Extension>> extensions_;
   CommandHandler handler_ = [](CommandCall) { return false; };
+  RevealItems reveal_ = [](const std::vector<std::string>&) {};
 };
 
 }  // namespace orvex::host

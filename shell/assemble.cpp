@@ -6,6 +6,10 @@
 namespace orvex {
 
 void assembleProgram(host::Builder& builder, std::shared_ptr<opener::Launcher> launcher) {
+  builder.revealItems([launcher](const std::vector<std::string>& paths) {
+    // Nothing waits for the answer: a download's file is shown or it is not.
+    (void)launcher->revealItems(paths);
+  });
   OpenerConfig opener(std::move(launcher));
   opener.interceptLinks = true;
   builder.registerExtension(std::make_unique<OpenerService>(std::move(opener)));

@@ -113,7 +113,13 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
   if (instance.handedOver()) return Application(nullptr);
   auto native = std::make_unique<Native>(std::move(context), std::move(builder));
   native->instance = std::move(instance);
-  native->webContext = createWebContext(profileFolder(native->context.settings.appIdentifier));
+  const auto profile = profileFolder(native->context.settings.appIdentifier);
+  native->webContext = createWebContext(profile);
+  native->desktop = std::make_unique<DesktopServices>(
+      native->webContext.get(), profile, native->context.product.name,
+      native->context.settings.appIdentifier, [native = native.get()](const std::string& path) {
+        native->runAsync([reveal = native->builder.revealer(), path] { reveal({path}); });
+      });
   serveLocalOrigin(native->webContext.get(), native->context.assets);
   native->loop = g_main_loop_new(nullptr, FALSE);
   // The host's own set-up comes first: everything after it relies on the call channel.
@@ -146,7 +152,8 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
         native->events.emit(event, payload, label);
       });
     }
-    gtk_container_add(GTK_CONTAINER(entry->window), GTK_WIDGET(entry->view));
+    gtk_container_add(GTK_CONTAINER(entry->window),
+                      native->desktop->attach(entry->window, entry->view));
     g_signal_connect(entry->window, "destroy", G_CALLBACK(windowDestroyed), native.get());
     g_signal_connect(entry->window, "destroy", G_CALLBACK(forgetDestroyedWindow), entry.get());
     native->instance.adopt(entry->window);

@@ -14,6 +14,7 @@
 #include "host/event_hub.h"
 #include "host/gtk/bridge_transport.h"
 #include "host/gtk/desktop_instance.h"
+#include "host/gtk/desktop_services.h"
 #include "host/gtk/gobject_ptr.h"
 #include "host/router.h"
 #include "host/worker_pool.h"
@@ -45,6 +46,7 @@ struct Application::Native final : AppHandle {
   Router router;
   BridgeTransport transport;
   GObjectPtr<WebKitWebContext> webContext;
+  std::unique_ptr<DesktopServices> desktop;
   GMainLoop* loop = nullptr;
   DesktopInstance instance;
   std::size_t openWindows = 0;

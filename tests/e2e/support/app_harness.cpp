@@ -61,14 +61,20 @@ std::size_t visibleToplevels() {
   return count;
 }
 
-void useTemporaryDataFolder() {
+std::string temporaryFolder() {
   char folder[] = "/tmp/orvex-e2e-XXXXXX";
   if (mkdtemp(folder) == nullptr) throw std::runtime_error("no temporary folder");
-  setenv("XDG_DATA_HOME", folder, 1);
+  return folder;
 }
 
+void useTemporaryDataFolder() { setenv("XDG_DATA_HOME", temporaryFolder().c_str(), 1); }
+
 AppHarness::AppHarness(Options options) {
-  useTemporaryDataFolder();
+  if (options.dataFolder.empty()) {
+    useTemporaryDataFolder();
+  } else {
+    setenv("XDG_DATA_HOME", options.dataFolder.c_str(), 1);
+  }
   AppContext context = generateContext();
   for (WindowSettings& w : context.settings.windows) w.url = options.url;
   if (options.adjust) options.adjust(context);

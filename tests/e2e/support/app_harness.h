@@ -20,6 +20,9 @@ class AppHarness {
     // Empty: the program's own extensions and commands, with a recording launcher.
     std::function<void(host::Builder&)> assemble = {};
     std::function<void(AppContext&)> adjust = {};
+    // The user's data folder (XDG_DATA_HOME); empty: a fresh one. Given, a second run sees
+    // what the first one kept.
+    std::string dataFolder = {};
   };
 
   explicit AppHarness(Options options);
@@ -55,5 +58,8 @@ std::size_t visibleToplevels();
 
 // A fresh data folder for this process, so that tests never share or keep a profile.
 void useTemporaryDataFolder();
+
+// A fresh, empty folder under /tmp.
+std::string temporaryFolder();
 
 }  // namespace orvex::testing

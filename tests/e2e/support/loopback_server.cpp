@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace orvex::testing {
@@ -85,13 +86,23 @@ void LoopbackServer::answer(int client) {
       page = it->second;
     }
   }
+  const std::size_t announced = page.breakOff ? page.body.size() * 2 : page.body.size();
   std::string response = "HTTP/1.1 " + status + "\r\nContent-Type: " + page.contentType +
-                         "\r\nContent-Length: " + std::to_string(page.body.size()) +
-                         "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + page.body;
+                         "\r\nContent-Length: " + std::to_string(announced) + "\r\n" +
+                         page.headers + "Cache-Control: no-store\r\nConnection: close\r\n\r\n" +
+                         page.body;
   for (std::size_t sent = 0; sent < response.size();) {
     ssize_t n = ::send(client, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
     if (n <= 0) return;
     sent += static_cast<std::size_t>(n);
+  }
+  while (page.holdOpen && *page.holdOpen && !stopping_) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (page.breakOff) {
+    // A reset rather than an orderly end, which a client could take for the end of the body.
+    linger reset{1, 0};
+    ::setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
   }
 }
 

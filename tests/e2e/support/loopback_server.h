@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,6 +19,12 @@ class LoopbackServer {
   struct Page {
     std::string contentType;
     std::string body;
+    // Further header lines, each ended by "\r\n".
+    std::string headers = {};
+    // Announces twice the body's length, sends the body and then breaks the connection off, so
+    // the client sees the response fail midway; while `*holdOpen` is true it waits first.
+    bool breakOff = false;
+    std::shared_ptr<std::atomic<bool>> holdOpen = {};
   };
 
   // port 0 picks a free port.

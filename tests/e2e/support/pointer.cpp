@@ -51,4 +51,16 @@ void Pointer::key(const char* keysymName, bool down) {
   app_.pump(30ms);
 }
 
+void Pointer::clickCentre(GtkWidget* widget) {
+  GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(widget, toplevel, gtk_widget_get_allocated_width(widget) / 2,
+                                   gtk_widget_get_allocated_height(widget) / 2, &x, &y);
+  // Arriving from outside, so that the widget sees the pointer enter before the press.
+  moveTo(toplevel, x - 40, y - 40);
+  moveTo(toplevel, x, y);
+  button(1, true);
+  button(1, false);
+}
+
 }  // namespace orvex::testing

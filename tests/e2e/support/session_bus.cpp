@@ -1,46 +1,87 @@
 #include "tests/e2e/support/session_bus.h"
 
 #include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
+#include <thread>
 
-extern char** environ;
+#include "tests/e2e/support/app_harness.h"
 
 namespace orvex::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kService = "org.freedesktop.Notifications";
+constexpr const char* kPath = "/org/freedesktop/Notifications";
+
+void stop(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+}
+
+bool hasOwner(GDBusConnection* bus, const char* name) {
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+      nullptr);
+  if (reply == nullptr) return false;
+  gboolean owned = FALSE;
+  g_variant_get(reply, "(b)", &owned);
+  g_variant_unref(reply);
+  return owned;
+}
+
+}  // namespace
+
+// A session bus that starts no services of the system's: only what a test puts on it is there.
+constexpr const char* kBusConfig = R"(<!DOCTYPE busconfig PUBLIC
+ "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
 
 PrivateSessionBus::PrivateSessionBus() {
-  int out[2];
-  if (pipe(out) != 0) throw std::runtime_error("no pipe");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  const char* argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr};
-  int failed = posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, const_cast<char* const*>(argv),
-                            environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (failed != 0) {
-    close(out[0]);
-    throw std::runtime_error("cannot start dbus-daemon");
+  const std::string config = temporaryFolder() + "/bus.conf";
+  std::ofstream(config) << kBusConfig;
+  const std::string configOption = "--config-file=" + config;
+  const char* argv[] = {"dbus-daemon", configOption.c_str(), "--nofork", "--print-address=1",
+                        nullptr};
+  gint out = -1;
+  GError* error = nullptr;
+  GPid pid = 0;
+  if (!g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH,
+                                nullptr, nullptr, &pid, nullptr, &out, nullptr, &error)) {
+    std::string message = error->message;
+    g_error_free(error);
+    throw std::runtime_error("cannot start dbus-daemon: " + message);
   }
-  // The daemon prints its address once it listens: a line ending in a newline.
+  pid_ = pid;
   char c = 0;
-  while (read(out[0], &c, 1) == 1 && c != '\n') address_.push_back(c);
-  close(out[0]);
+  while (::read(out, &c, 1) == 1 && c != '\n') address_ += c;
+  ::close(out);
   if (address_.empty()) throw std::runtime_error("dbus-daemon gave no address");
+  useSessionBus(address_);
+  // The accessibility bus is not part of these tests.
+  setenv("NO_AT_BRIDGE", "1", 1);
 }
 
-PrivateSessionBus::~PrivateSessionBus() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-}
+PrivateSessionBus::~PrivateSessionBus() { stop(pid_); }
 
 void useSessionBus(const std::string& address) {
   setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
@@ -50,6 +91,130 @@ std::string absentSessionBus() {
   char folder[] = "/tmp/orvex-no-bus-XXXXXX";
   if (mkdtemp(folder) == nullptr) throw std::runtime_error("no temporary folder");
   return std::string("unix:path=") + folder + "/bus";
+}
+
+NotificationServiceStandIn::NotificationServiceStandIn() {
+  const char* argv[] = {"/usr/bin/python3",    "-m",   "dbusmock", "--session", "--template",
+                        "notification_daemon", nullptr};
+  GError* error = nullptr;
+  GPid pid = 0;
+  if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
+                     &pid, &error)) {
+    std::string message = error->message;
+    g_error_free(error);
+    throw std::runtime_error("cannot start the notification stand-in: " + message);
+  }
+  pid_ = pid;
+  // A connection of the test's own, so that its calls never wait behind the program's.
+  bus_ = g_dbus_connection_new_for_address_sync(
+      g_getenv("DBUS_SESSION_BUS_ADDRESS"),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, nullptr);
+  if (bus_ == nullptr) throw std::runtime_error("cannot reach the private bus");
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!hasOwner(bus_, kService)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      throw std::runtime_error("the notification stand-in did not appear on the bus");
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+NotificationServiceStandIn::~NotificationServiceStandIn() {
+  if (bus_) g_object_unref(bus_);
+  stop(pid_);
+}
+
+GVariant* NotificationServiceStandIn::calls(const char* method) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(bus_, kService, kPath, "org.freedesktop.DBus.Mock",
+                                                "GetMethodCalls", g_variant_new("(s)", method),
+                                                G_VARIANT_TYPE("(a(tav))"), G_DBUS_CALL_FLAGS_NONE,
+                                                -1, nullptr, &error);
+  if (reply == nullptr) {
+    std::string message = error->message;
+    g_error_free(error);
+    throw std::runtime_error("cannot read the stand-in's calls: " + message);
+  }
+  return reply;
+}
+
+std::vector<NotificationServiceStandIn::Shown> NotificationServiceStandIn::shown() {
+  GVariant* reply = calls("Notify");
+  std::vector<Shown> found;
+  GVariantIter* iter = nullptr;
+  g_variant_get(reply, "(a(tav))", &iter);
+  guint64 time = 0;
+  GVariantIter* args = nullptr;
+  while (g_variant_iter_next(iter, "(tav)", &time, &args)) {
+    std::vector<GVariant*> values;
+    GVariant* boxed = nullptr;
+    while (g_variant_iter_next(args, "v", &boxed)) values.push_back(boxed);
+    g_variant_iter_free(args);
+    if (values.size() == 8) {
+      Shown s;
+      s.appName = g_variant_get_string(values[0], nullptr);
+      s.icon = g_variant_get_string(values[2], nullptr);
+      s.summary = g_variant_get_string(values[3], nullptr);
+      s.body = g_variant_get_string(values[4], nullptr);
+      const gchar** actions = g_variant_get_strv(values[5], nullptr);
+      for (const gchar** a = actions; a && *a; ++a) s.actions.emplace_back(*a);
+      g_free(actions);
+      if (GVariant* entry =
+              g_variant_lookup_value(values[6], "desktop-entry", G_VARIANT_TYPE_STRING)) {
+        s.desktopEntry = g_variant_get_string(entry, nullptr);
+        g_variant_unref(entry);
+      }
+      found.push_back(std::move(s));
+    }
+    for (GVariant* v : values) g_variant_unref(v);
+  }
+  g_variant_iter_free(iter);
+  g_variant_unref(reply);
+  return found;
+}
+
+std::vector<std::uint32_t> NotificationServiceStandIn::closed() {
+  GVariant* reply = calls("CloseNotification");
+  std::vector<std::uint32_t> ids;
+  GVariantIter* iter = nullptr;
+  g_variant_get(reply, "(a(tav))", &iter);
+  guint64 time = 0;
+  GVariantIter* args = nullptr;
+  while (g_variant_iter_next(iter, "(tav)", &time, &args)) {
+    GVariant* boxed = nullptr;
+    if (g_variant_iter_next(args, "v", &boxed)) {
+      if (g_variant_is_of_type(boxed, G_VARIANT_TYPE_UINT32)) {
+        ids.push_back(g_variant_get_uint32(boxed));
+      } else if (g_variant_is_of_type(boxed, G_VARIANT_TYPE_INT32)) {
+        ids.push_back(static_cast<std::uint32_t>(g_variant_get_int32(boxed)));
+      }
+      g_variant_unref(boxed);
+    }
+    g_variant_iter_free(args);
+  }
+  g_variant_iter_free(iter);
+  g_variant_unref(reply);
+  return ids;
+}
+
+void NotificationServiceStandIn::invoke(std::uint32_t id, const std::string& action) {
+  GVariantBuilder args;
+  g_variant_builder_init(&args, G_VARIANT_TYPE("av"));
+  g_variant_builder_add(&args, "v", g_variant_new_uint32(id));
+  g_variant_builder_add(&args, "v", g_variant_new_string(action.c_str()));
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus_, kService, kPath, "org.freedesktop.DBus.Mock", "EmitSignal",
+      g_variant_new("(sssav)", "org.freedesktop.Notifications", "ActionInvoked", "us", &args),
+      nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+  if (reply == nullptr) {
+    std::string message = error->message;
+    g_error_free(error);
+    throw std::runtime_error("cannot send the action: " + message);
+  }
+  g_variant_unref(reply);
 }
 
 }  // namespace orvex::testing

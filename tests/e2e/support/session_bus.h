@@ -1,13 +1,16 @@
 #pragma once
 
+#include <gio/gio.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orvex::testing {
 
-// A private D-Bus session bus for the test's process and the programs it starts: a desktop
-// session's bus, without any other program of the machine on it. Stopped with the object.
+// A private session bus for this test process: a dbus-daemon of its own, made the process's
+// session bus before anything connects to one. Stopped when the object goes.
 class PrivateSessionBus {
  public:
   PrivateSessionBus();
@@ -27,5 +30,36 @@ class PrivateSessionBus {
 void useSessionBus(const std::string& address);
 // A session bus address at which nothing answers: a session without a bus.
 std::string absentSessionBus();
+
+// The desktop's notification service, played by python-dbusmock's notification daemon template
+// on the private bus: it records every call and can send the service's signals.
+class NotificationServiceStandIn {
+ public:
+  struct Shown {
+    std::string appName;
+    std::string icon;
+    std::string summary;
+    std::string body;
+    std::vector<std::string> actions;
+    std::string desktopEntry;
+  };
+
+  NotificationServiceStandIn();
+  ~NotificationServiceStandIn();
+  NotificationServiceStandIn(const NotificationServiceStandIn&) = delete;
+  NotificationServiceStandIn& operator=(const NotificationServiceStandIn&) = delete;
+
+  // Every notification shown so far; the n-th has the service's id n + 1.
+  std::vector<Shown> shown();
+  // The ids the program asked the service to close.
+  std::vector<std::uint32_t> closed();
+  // As if the user chose `action` ("default": clicked the notification) on notification `id`.
+  void invoke(std::uint32_t id, const std::string& action);
+
+ private:
+  GVariant* calls(const char* method);
+  pid_t pid_ = -1;
+  GDBusConnection* bus_ = nullptr;
+};
 
 }  // namespace orvex::testing

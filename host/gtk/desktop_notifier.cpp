@@ -1,0 +1,161 @@
+#include "host/gtk/desktop_notifier.h"
+
+#include <cstdio>
+
+namespace orvex::host {
+namespace {
+
+constexpr const char* kService = "org.freedesktop.Notifications";
+constexpr const char* kPath = "/org/freedesktop/Notifications";
+constexpr const char* kInterface = "org.freedesktop.Notifications";
+
+struct ShowCall {
+  DesktopNotifier* notifier;
+  DesktopNotifier::Id id;
+};
+
+}  // namespace
+
+DesktopNotifier::DesktopNotifier(std::string appName, std::string appIdentifier)
+    : appName_(std::move(appName)),
+      appIdentifier_(std::move(appIdentifier)),
+      cancellable_(g_cancellable_new()) {}
+
+DesktopNotifier::~DesktopNotifier() {
+  // Answers still on their way find the call cancelled and touch nothing of this object.
+  g_cancellable_cancel(cancellable_.get());
+  if (bus_ && subscription_ != 0) g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
+}
+
+bool DesktopNotifier::connect() {
+  if (triedBus_) return bus_ != nullptr;
+  triedBus_ = true;
+  GError* error = nullptr;
+  bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  if (!bus_) {
+    std::fprintf(stderr, "orvex: no session bus, notifications are not shown: %s\n",
+                 error->message);
+    g_error_free(error);
+    return false;
+  }
+  subscription_ = g_dbus_connection_signal_subscribe(
+      bus_.get(), kService, kInterface, nullptr, kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
+          GVariant* parameters,
+          gpointer self) { static_cast<DesktopNotifier*>(self)->onSignal(name, parameters); },
+      this, nullptr);
+  return true;
+}
+
+DesktopNotifier::Id DesktopNotifier::show(Notice notice, Handlers handlers) {
+  const Id id = nextId_++;
+  if (!connect()) return id;
+  entries_[id].handlers = std::move(handlers);
+
+  GVariantBuilder actions;
+  g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+  for (const auto& [key, label] : notice.actions) {
+    g_variant_builder_add(&actions, "s", key.c_str());
+    g_variant_builder_add(&actions, "s", label.c_str());
+  }
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&hints, "{sv}", "desktop-entry",
+                        g_variant_new_string(appIdentifier_.c_str()));
+  // The icon is named by the application identifier, as the installed icon theme files are.
+  g_dbus_connection_call(
+      bus_.get(), kService, kPath, kInterface, "Notify",
+      g_variant_new("(susssasa{sv}i)", appName_.c_str(), 0u, appIdentifier_.c_str(),
+                    notice.summary.c_str(), notice.body.c_str(), &actions, &hints, -1),
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable_.get(),
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        const ShowCall call = *static_cast<ShowCall*>(data);
+        delete static_cast<ShowCall*>(data);
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        if (reply == nullptr) {
+          const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+          if (!cancelled) {
+            std::fprintf(stderr, "orvex: a notification could not be shown: %s\n", error->message);
+            call.notifier->onShown(call.id, 0);
+          }
+          g_error_free(error);
+          return;
+        }
+        std::uint32_t serverId = 0;
+        g_variant_get(reply, "(u)", &serverId);
+        g_variant_unref(reply);
+        call.notifier->onShown(call.id, serverId);
+      },
+      new ShowCall{this, id});
+  return id;
+}
+
+void DesktopNotifier::onShown(Id id, std::uint32_t serverId) {
+  auto it = entries_.find(id);
+  if (it == entries_.end()) return;
+  if (serverId == 0) {
+    entries_.erase(it);
+    return;
+  }
+  if (it->second.withdrawn) {
+    closeOnServer(serverId);
+    entries_.erase(it);
+    return;
+  }
+  it->second.serverId = serverId;
+}
+
+void DesktopNotifier::withdraw(Id id) {
+  auto it = entries_.find(id);
+  if (it == entries_.end()) return;
+  if (it->second.serverId == 0) {
+    it->second.withdrawn = true;  // closed as soon as the service says which one it is
+    return;
+  }
+  closeOnServer(it->second.serverId);
+  entries_.erase(it);
+}
+
+void DesktopNotifier::closeOnServer(std::uint32_t serverId) {
+  g_dbus_connection_call(bus_.get(), kService, kPath, kInterface, "CloseNotification",
+                         g_variant_new("(u)", serverId), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                         nullptr, nullptr, nullptr);
+}
+
+DesktopNotifier::Entry* DesktopNotifier::byServerId(std::uint32_t serverId, Id* id) {
+  for (auto& [key, entry] : entries_) {
+    if (entry.serverId == serverId && !entry.withdrawn) {
+      *id = key;
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
+void DesktopNotifier::onSignal(const char* name, GVariant* parameters) {
+  std::uint32_t serverId = 0;
+  Id id = 0;
+  if (g_strcmp0(name, "ActionInvoked") == 0 &&
+      g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+    const char* action = nullptr;
+    g_variant_get(parameters, "(u&s)", &serverId, &action);
+    Entry* entry = byServerId(serverId, &id);
+    // A copy: the handler may withdraw the notification, which ends the entry.
+    if (entry && entry->handlers.activated) {
+      auto activated = entry->handlers.activated;
+      activated(action);
+    }
+  } else if (g_strcmp0(name, "NotificationClosed") == 0 &&
+             g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
+    std::uint32_t reason = 0;
+    g_variant_get(parameters, "(uu)", &serverId, &reason);
+    Entry* entry = byServerId(serverId, &id);
+    if (entry == nullptr) return;
+    auto closed = std::move(entry->handlers.closed);
+    entries_.erase(id);
+    if (closed) closed();
+  }
+}
+
+}  // namespace orvex::host

@@ -1,0 +1,193 @@
+#include "host/gtk/downloads.h"
+
+#include <fcntl.h>
+#include <glib/gstdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "host/download_name.h"
+
+namespace orvex::host {
+namespace {
+
+// The progress area of a view, found again from the view through this key.
+constexpr const char* kProgressArea = "orvex-download-progress";
+// How many numbered names are tried before a download gives up.
+constexpr unsigned kMaxNumberedNames = 9999;
+
+struct Transfer {
+  Downloads* downloads;
+  DesktopNotifier* notifier;
+  RevealFile* reveal;
+  std::string path;  // the file this download owns; empty until it has one
+  bool failed = false;
+  GtkWidget* row = nullptr;
+  GtkWidget* bar = nullptr;
+};
+
+// Creates a file under the first free name, so that no other download or program takes it
+// between choosing and writing. The empty file is the download's until it ends.
+std::optional<std::string> reserveName(const std::string& folder, const std::string& name) {
+  for (unsigned n = 0; n <= kMaxNumberedNames; ++n) {
+    const std::string candidate = folder + "/" + (n == 0 ? name : numberedDownloadName(name, n));
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return candidate;
+    }
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::string baseName(const std::string& path) {
+  gchar* name = g_path_get_basename(path.c_str());
+  std::string text = name;
+  g_free(name);
+  return text;
+}
+
+GtkWidget* progressArea(WebKitDownload* download) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (view == nullptr) return nullptr;
+  return static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(view), kProgressArea));
+}
+
+void addRow(Transfer* transfer, WebKitDownload* download) {
+  GtkWidget* area = progressArea(download);
+  if (area == nullptr) return;
+  transfer->row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_widget_set_name(transfer->row, "orvex-download");
+  GtkWidget* label = gtk_label_new(baseName(transfer->path).c_str());
+  gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
+  gtk_label_set_max_width_chars(GTK_LABEL(label), 32);
+  transfer->bar = gtk_progress_bar_new();
+  gtk_widget_set_valign(transfer->bar, GTK_ALIGN_CENTER);
+  gtk_widget_set_size_request(transfer->bar, 160, -1);
+  GtkWidget* cancel = gtk_button_new_with_label("Cancel");
+  g_signal_connect_swapped(cancel, "clicked", G_CALLBACK(webkit_download_cancel), download);
+  gtk_box_pack_start(GTK_BOX(transfer->row), label, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(transfer->row), transfer->bar, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(transfer->row), cancel, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(area), transfer->row);
+  // The window may go first; the row and its bar then clear these pointers themselves.
+  g_object_add_weak_pointer(G_OBJECT(transfer->row), reinterpret_cast<gpointer*>(&transfer->row));
+  g_object_add_weak_pointer(G_OBJECT(transfer->bar), reinterpret_cast<gpointer*>(&transfer->bar));
+  gtk_widget_show_all(transfer->row);
+  gtk_widget_show(area);
+}
+
+void removeRow(Transfer* transfer) {
+  if (transfer->row == nullptr) return;
+  GtkWidget* area = gtk_widget_get_parent(transfer->row);
+  gtk_widget_destroy(transfer->row);
+  if (area != nullptr) {
+    GList* rows = gtk_container_get_children(GTK_CONTAINER(area));
+    if (rows == nullptr) gtk_widget_hide(area);
+    g_list_free(rows);
+  }
+}
+
+gboolean decideDestination(WebKitDownload* download, const gchar* suggested, gpointer data) {
+  auto* transfer = static_cast<Transfer*>(data);
+  const std::string folder = downloadFolder();
+  auto path = reserveName(folder, safeDownloadName(suggested ? suggested : ""));
+  if (!path) {
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  transfer->path = *path;
+  // The reserved empty file is ours: the engine may write over it.
+  webkit_download_set_allow_overwrite(download, TRUE);
+  gchar* uri = g_filename_to_uri(path->c_str(), nullptr, nullptr);
+  webkit_download_set_destination(download, uri);
+  g_free(uri);
+  addRow(transfer, download);
+  return TRUE;
+}
+
+void progressed(WebKitDownload* download, GParamSpec*, gpointer data) {
+  auto* transfer = static_cast<Transfer*>(data);
+  if (transfer->bar == nullptr) return;
+  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(transfer->bar),
+                                webkit_download_get_estimated_progress(download));
+}
+
+void failed(WebKitDownload*, GError*, gpointer data) {
+  auto* transfer = static_cast<Transfer*>(data);
+  transfer->failed = true;
+  // A failed or cancelled download leaves nothing behind: neither what arrived nor the name.
+  if (!transfer->path.empty()) g_unlink(transfer->path.c_str());
+}
+
+void announce(Transfer* transfer) {
+  const std::string path = transfer->path;
+  RevealFile* reveal = transfer->reveal;
+  auto show = [reveal, path](const std::string&) {
+    if (*reveal) (*reveal)(path);
+  };
+  transfer->notifier->show(
+      {.summary = "Download complete",
+       .body = baseName(path),
+       .actions = {{"default", "Show in folder"}, {"reveal", "Show in folder"}}},
+      {.activated = show, .closed = {}});
+}
+
+void finished(WebKitDownload*, gpointer data) {
+  auto* transfer = static_cast<Transfer*>(data);
+  removeRow(transfer);
+  if (!transfer->failed && !transfer->path.empty()) announce(transfer);
+}
+
+}  // namespace
+
+std::string downloadFolder() {
+  const gchar* xdg = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  std::string folder =
+      xdg != nullptr && *xdg != '\0' ? xdg : std::string(g_get_home_dir()) + "/Downloads";
+  g_mkdir_with_parents(folder.c_str(), 0755);
+  return folder;
+}
+
+Downloads::Downloads(WebKitWebContext* context, DesktopNotifier& notifier, RevealFile reveal)
+    : notifier_(notifier), reveal_(std::move(reveal)) {
+  g_signal_connect(context, "download-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer self) {
+                     static_cast<Downloads*>(self)->started(download);
+                   }),
+                   this);
+}
+
+GtkWidget* Downloads::wrap(WebKitWebView* view) {
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
+  GtkWidget* area = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_widget_set_name(area, "orvex-downloads");
+  gtk_widget_set_halign(area, GTK_ALIGN_END);
+  gtk_widget_set_valign(area, GTK_ALIGN_END);
+  g_object_set(area, "margin", 12, nullptr);
+  gtk_style_context_add_class(gtk_widget_get_style_context(area), "background");
+  gtk_widget_set_no_show_all(area, TRUE);
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), area);
+  g_object_set_data(G_OBJECT(view), kProgressArea, area);
+  // Disconnected by itself if the view goes first.
+  g_signal_connect_object(area, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer v) {
+                            g_object_set_data(G_OBJECT(v), kProgressArea, nullptr);
+                          }),
+                          view, GConnectFlags{});
+  return overlay;
+}
+
+void Downloads::started(WebKitDownload* download) {
+  auto* transfer = new Transfer{this, &notifier_, &reveal_, {}, false, nullptr, nullptr};
+  g_signal_connect(download, "decide-destination", G_CALLBACK(decideDestination), transfer);
+  g_signal_connect(download, "notify::estimated-progress", G_CALLBACK(progressed), transfer);
+  g_signal_connect(download, "failed", G_CALLBACK(failed), transfer);
+  g_signal_connect_data(
+      download, "finished", G_CALLBACK(finished), transfer,
+      +[](gpointer data, GClosure*) { delete static_cast<Transfer*>(data); }, GConnectFlags{});
+}
+
+}  // namespace orvex::host

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+#include "host/gtk/desktop_notifier.h"
+
+namespace orvex::host {
+
+// Shows a saved file in its folder (the opener's reveal); called on the main thread.
+using RevealFile = std::function<void(const std::string& path)>;
+
+// Downloads of a web context: saved into the user's download folder under a safe name that
+// never replaces an existing file, shown with their progress in the window of the view that
+// started them, removed when they fail or are cancelled, and announced by a notification whose
+// action shows the file in its folder.
+class Downloads {
+ public:
+  Downloads(WebKitWebContext* context, DesktopNotifier& notifier, RevealFile reveal);
+  Downloads(const Downloads&) = delete;
+  Downloads& operator=(const Downloads&) = delete;
+
+  // The widget to put into the view's window: the view with room for download progress on top.
+  GtkWidget* wrap(WebKitWebView* view);
+
+  // Called by the engine's signal.
+  void started(WebKitDownload* download);
+
+ private:
+  DesktopNotifier& notifier_;
+  RevealFile reveal_;
+};
+
+// The user's download folder, created if missing: the XDG one, else "Downloads" in the home
+// folder.
+std::string downloadFolder();
+
+}  // namespace orvex::host

@@ -1,0 +1,237 @@
+#include "host/gtk/permission_prompt.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace orvex::host {
+namespace {
+
+// What a request asks, in the words of the dialog ("<origin> wants to <what>.").
+struct Asking {
+  Asking(std::vector<SitePermission> p, std::string w, bool r = true,
+         std::optional<std::string> o = std::nullopt)
+      : permissions(std::move(p)), what(std::move(w)), remembered(r), origin(std::move(o)) {}
+
+  std::vector<SitePermission> permissions;
+  std::string what;
+  // Some requests are about a pair of sites rather than one origin: those are asked each time.
+  bool remembered = true;
+  std::optional<std::string> origin;  // set when the request names its own requester
+};
+
+enum class Verdict { Ask, Allow, Deny };
+
+Asking userMedia(WebKitUserMediaPermissionRequest* request) {
+  if (webkit_user_media_permission_is_for_display_device(request)) {
+    return {{SitePermission::ScreenCapture}, "share your screen"};
+  }
+  const bool audio = webkit_user_media_permission_is_for_audio_device(request);
+  const bool video = webkit_user_media_permission_is_for_video_device(request);
+  if (audio && video) {
+    return {{SitePermission::Camera, SitePermission::Microphone}, "use your camera and microphone"};
+  }
+  if (video) return {{SitePermission::Camera}, "use your camera"};
+  return {{SitePermission::Microphone}, "use your microphone"};
+}
+
+// None: the request is answered without asking (`verdict` says how).
+std::optional<Asking> classify(WebKitPermissionRequest* request, Verdict& verdict) {
+  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
+    return Asking{{SitePermission::Notifications}, "show notifications"};
+  }
+  if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) {
+    return Asking{{SitePermission::Geolocation}, "know your location"};
+  }
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    return userMedia(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request));
+  }
+  if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
+    return Asking{{SitePermission::DeviceInfo}, "know which cameras and microphones you have"};
+  }
+  if (WEBKIT_IS_MEDIA_KEY_SYSTEM_PERMISSION_REQUEST(request)) {
+    return Asking{{SitePermission::MediaKeys}, "play protected media"};
+  }
+  if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
+    return Asking{{SitePermission::Clipboard}, "read your clipboard"};
+  }
+  if (WEBKIT_IS_WEBSITE_DATA_ACCESS_PERMISSION_REQUEST(request)) {
+    auto* access = WEBKIT_WEBSITE_DATA_ACCESS_PERMISSION_REQUEST(request);
+    const gchar* requesting =
+        webkit_website_data_access_permission_request_get_requesting_domain(access);
+    const gchar* current = webkit_website_data_access_permission_request_get_current_domain(access);
+    return Asking{{SitePermission::StorageAccess},
+                  std::string("use its cookies and data while you visit ") +
+                      (current ? current : "this site"),
+                  false,
+                  std::string(requesting ? requesting : "")};
+  }
+  // The pointer is given back with Escape and nothing leaves the page: the lock is not asked
+  // about, as on the other platform's web view.
+  if (WEBKIT_IS_POINTER_LOCK_PERMISSION_REQUEST(request)) {
+    verdict = Verdict::Allow;
+    return std::nullopt;
+  }
+  // Plug-in installation is not offered by this program.
+  if (WEBKIT_IS_INSTALL_MISSING_MEDIA_PLUGINS_PERMISSION_REQUEST(request)) {
+    verdict = Verdict::Deny;
+    return std::nullopt;
+  }
+  return Asking{{}, "use a device or data of this computer", false};
+}
+
+// The requesting page's origin, as the engine serialises it; empty when it has none.
+std::string originOf(WebKitWebView* view) {
+  const gchar* uri = webkit_web_view_get_uri(view);
+  if (uri == nullptr) return {};
+  WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
+  gchar* text = webkit_security_origin_to_string(origin);
+  std::string serialised = text != nullptr ? text : "";
+  g_free(text);
+  webkit_security_origin_unref(origin);
+  return serialised == "null" ? std::string() : serialised;
+}
+
+std::optional<PermissionAnswer> storedAnswer(const SitePermissionStore& store,
+                                             const std::string& origin, const Asking& asking) {
+  if (!asking.remembered || asking.permissions.empty()) return std::nullopt;
+  bool allAllowed = true;
+  for (SitePermission p : asking.permissions) {
+    const auto answer = store.answer(origin, p);
+    if (answer == PermissionAnswer::Deny) return PermissionAnswer::Deny;
+    if (!answer) allAllowed = false;
+  }
+  return allAllowed ? std::optional(PermissionAnswer::Allow) : std::nullopt;
+}
+
+struct Question {
+  PermissionPrompts* prompts;
+  WebKitPermissionRequest* request;  // one reference, given back with the question
+  std::string origin;
+  std::vector<SitePermission> asked;
+  bool remembered;
+};
+
+void answered(GtkDialog* dialog, gint response, gpointer data) {
+  auto* question = static_cast<Question*>(data);
+  // Closing the dialog is no answer: the page is refused this time and asked again next time.
+  const bool allow = response == GTK_RESPONSE_ACCEPT;
+  if (allow) {
+    webkit_permission_request_allow(question->request);
+  } else {
+    webkit_permission_request_deny(question->request);
+  }
+  if (question->remembered &&
+      (response == GTK_RESPONSE_ACCEPT || response == GTK_RESPONSE_REJECT)) {
+    question->prompts->remember(question->origin, question->asked,
+                                allow ? PermissionAnswer::Allow : PermissionAnswer::Deny);
+  }
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+void ask(PermissionPrompts* prompts, GtkWindow* window, WebKitPermissionRequest* request,
+         const std::string& origin, Asking asking) {
+  const std::string who = origin.empty() ? "This page" : origin;
+  GtkWidget* dialog = gtk_message_dialog_new(
+      window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s wants to %s.", who.c_str(), asking.what.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), "Permission request");
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Deny", GTK_RESPONSE_REJECT, "_Allow",
+                         GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
+  auto* question =
+      new Question{prompts, WEBKIT_PERMISSION_REQUEST(g_object_ref(request)), origin,
+                   std::move(asking.permissions), asking.remembered && !origin.empty()};
+  // A dialog that goes with its window unanswered drops the request, which the engine then
+  // refuses.
+  g_signal_connect_data(
+      dialog, "response", G_CALLBACK(answered), question,
+      +[](gpointer data, GClosure*) {
+        auto* q = static_cast<Question*>(data);
+        g_object_unref(q->request);
+        delete q;
+      },
+      GConnectFlags{});
+  gtk_widget_show_all(dialog);
+  gtk_window_present(GTK_WINDOW(dialog));
+}
+
+GList* originList(const std::vector<std::string>& origins) {
+  GList* list = nullptr;
+  for (const std::string& origin : origins) {
+    list = g_list_prepend(list, webkit_security_origin_new_for_uri(origin.c_str()));
+  }
+  return list;
+}
+
+}  // namespace
+
+PermissionPrompts::PermissionPrompts(std::optional<std::filesystem::path> file)
+    : file_(std::move(file)) {
+  if (file_) store_ = loadSitePermissions(*file_);
+}
+
+void PermissionPrompts::attach(WebKitWebContext* context) {
+  g_signal_connect(
+      context, "initialize-notification-permissions",
+      G_CALLBACK(+[](WebKitWebContext* c, gpointer self) {
+        const SitePermissionStore& store = static_cast<PermissionPrompts*>(self)->store_;
+        GList* allowed =
+            originList(store.origins(SitePermission::Notifications, PermissionAnswer::Allow));
+        GList* denied =
+            originList(store.origins(SitePermission::Notifications, PermissionAnswer::Deny));
+        webkit_web_context_initialize_notification_permissions(c, allowed, denied);
+        g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
+        g_list_free_full(denied, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
+      }),
+      this);
+}
+
+void PermissionPrompts::watch(WebKitWebView* view, GtkWindow* window) {
+  g_object_set_data(G_OBJECT(view), "orvex-permission-window", window);
+  g_signal_connect(
+      view, "permission-request",
+      G_CALLBACK(+[](WebKitWebView* v, WebKitPermissionRequest* r, gpointer self) {
+        return static_cast<gboolean>(static_cast<PermissionPrompts*>(self)->request(v, r));
+      }),
+      this);
+}
+
+bool PermissionPrompts::request(WebKitWebView* view, WebKitPermissionRequest* request) {
+  Verdict verdict = Verdict::Ask;
+  auto asking = classify(request, verdict);
+  if (!asking) {
+    if (verdict == Verdict::Allow) {
+      webkit_permission_request_allow(request);
+    } else {
+      webkit_permission_request_deny(request);
+    }
+    return true;
+  }
+  const std::string origin = asking->origin ? *asking->origin : originOf(view);
+  if (const auto stored = storedAnswer(store_, origin, *asking)) {
+    if (*stored == PermissionAnswer::Allow) {
+      webkit_permission_request_allow(request);
+    } else {
+      webkit_permission_request_deny(request);
+    }
+    return true;
+  }
+  auto* window =
+      static_cast<GtkWindow*>(g_object_get_data(G_OBJECT(view), "orvex-permission-window"));
+  ask(this, window, request, origin, std::move(*asking));
+  return true;
+}
+
+void PermissionPrompts::remember(const std::string& origin,
+                                 const std::vector<SitePermission>& asked,
+                                 PermissionAnswer answer) {
+  bool changed = false;
+  for (SitePermission p : asked) changed = store_.remember(origin, p, answer) || changed;
+  if (!changed || !file_) return;
+  if (auto saved = saveSitePermissions(*file_, store_); !saved) {
+    std::fprintf(stderr, "orvex: the permission answer is not kept: %s\n", saved.error().c_str());
+  }
+}
+
+}  // namespace orvex::host

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "host/site_permissions.h"
+
+namespace orvex::host {
+
+// Answers what pages ask of the desktop (notifications, location, camera, microphone and the
+// rest the engine asks about): from the user's remembered answer for the origin, else from a
+// dialog on the page's window naming the origin and what it asks, with Allow and Deny. Answers
+// are kept in a file of the profile folder and apply on later runs.
+class PermissionPrompts {
+ public:
+  // `file`: where answers are kept; none: they last for this run only.
+  explicit PermissionPrompts(std::optional<std::filesystem::path> file);
+  PermissionPrompts(const PermissionPrompts&) = delete;
+  PermissionPrompts& operator=(const PermissionPrompts&) = delete;
+
+  // Gives the engine the remembered notification answers when it first needs them, so that a
+  // page sees them without asking.
+  void attach(WebKitWebContext* context);
+  // Answers the requests of `view`, asking on `window`.
+  void watch(WebKitWebView* view, GtkWindow* window);
+
+  // Called by the engine's signal and by the dialog.
+  bool request(WebKitWebView* view, WebKitPermissionRequest* request);
+  void remember(const std::string& origin, const std::vector<SitePermission>& asked,
+                PermissionAnswer answer);
+
+ private:
+  std::optional<std::filesystem::path> file_;
+  SitePermissionStore store_;
+};
+
+}  // namespace orvex::host

@@ -1,0 +1,174 @@
+// Downloads as a user starts them, with the real pointer: they land in the private XDG download
+// folder, never over an existing file, leave nothing when they break off or are cancelled, show
+// their progress in the window and are announced on a private session bus.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "tests/e2e/support/app_harness.h"
+#include "tests/e2e/support/download_folder.h"
+#include "tests/e2e/support/loopback_server.h"
+#include "tests/e2e/support/pointer.h"
+#include "tests/e2e/support/session_bus.h"
+
+namespace orvex::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr const char* kPage = R"(<!doctype html><title>files</title>
+<style>a { display: block; padding: 8px; font-size: 20px }</style>
+<a id="link" href="/files/report.txt" download="report.txt">report</a>
+<a id="attach" href="/attach">attachment</a>
+<a id="broken" href="/broken">broken</a>
+<a id="slow" href="/slow">slow</a>)";
+
+// Counts how the downloads of the application's web context end.
+struct DownloadEnds {
+  int finished = 0;
+  int failed = 0;
+
+  explicit DownloadEnds(AppHarness& app) {
+    g_signal_connect(app.native().webContext.get(), "download-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* d, gpointer self) {
+                       g_signal_connect(d, "finished", G_CALLBACK(+[](WebKitDownload*, gpointer s) {
+                                          ++static_cast<DownloadEnds*>(s)->finished;
+                                        }),
+                                        self);
+                       g_signal_connect(d, "failed",
+                                        G_CALLBACK(+[](WebKitDownload*, GError*, gpointer s) {
+                                          ++static_cast<DownloadEnds*>(s)->failed;
+                                        }),
+                                        self);
+                     }),
+                     this);
+  }
+};
+
+void serveFiles(LoopbackServer& server) {
+  server.serve("/", {"text/html", kPage});
+  server.serve("/files/report.txt", {"text/plain", "the report"});
+  server.serve("/attach",
+               {"text/csv", "a,b\n1,2\n",
+                "Content-Disposition: attachment; filename=\"../../.hidden\tlist.csv\"\r\n"});
+}
+
+void click(AppHarness& app, const std::string& id) {
+  const Json box = Json::parse(
+      app.eval("(() => { const r = document.getElementById('" + id +
+               "').getBoundingClientRect(); return [r.left + 20, r.top + r.height / 2]; })()"),
+      nullptr, false);
+  ASSERT_TRUE(box.is_array());
+  Pointer pointer(app);
+  pointer.moveTo(GTK_WIDGET(app.view()), static_cast<int>(box[0].get<double>()),
+                 static_cast<int>(box[1].get<double>()));
+  pointer.button(1, true);
+  pointer.button(1, false);
+}
+
+TEST(Downloads, LandInTheDownloadFolderUnderTheirNamesNumberedWhenTakenAndAreAnnounced) {
+  PrivateSessionBus bus;
+  NotificationServiceStandIn service;
+  PrivateDownloadFolder folder;
+  LoopbackServer server;
+  serveFiles(server);
+  AppHarness app({.url = server.url("/")});
+  ASSERT_TRUE(app.waitForLoad());
+  DownloadEnds ends(app);
+
+  click(app, "link");
+  ASSERT_TRUE(app.waitUntil([&] { return ends.finished == 1; }));
+  click(app, "link");
+  ASSERT_TRUE(app.waitUntil([&] { return ends.finished == 2; }));
+  click(app, "attach");
+  ASSERT_TRUE(app.waitUntil([&] { return ends.finished == 3; }));
+  EXPECT_EQ(ends.failed, 0);
+
+  // The server's name lost its folders, its leading dot and its control character.
+  EXPECT_THAT(folder.names(), ElementsAre("hidden_list.csv", "report (1).txt", "report.txt"));
+  EXPECT_EQ(folder.read("report.txt"), "the report");
+  EXPECT_EQ(folder.read("report (1).txt"), "the report");
+  EXPECT_EQ(folder.read("hidden_list.csv"), "a,b\n1,2\n");
+  EXPECT_EQ(app.eval("location.pathname"), "\"/\"") << "a download leaves the page where it is";
+
+  ASSERT_TRUE(app.waitUntil([&] { return service.shown().size() == 3; }));
+  const auto shown = service.shown();
+  const char* bodies[] = {"report.txt", "report (1).txt", "hidden_list.csv"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(shown[i].summary, "Download complete");
+    EXPECT_EQ(shown[i].body, bodies[i]);
+    EXPECT_EQ(shown[i].appName, "Orvex");
+    EXPECT_EQ(shown[i].icon, "com.kalmora.desktop");
+    EXPECT_EQ(shown[i].desktopEntry, "com.kalmora.desktop");
+    EXPECT_THAT(shown[i].actions, ::testing::Contains("default"));
+  }
+
+  // Choosing the notification shows the file in its folder through the opener.
+  service.invoke(2, "default");
+  ASSERT_TRUE(app.waitUntil([&] { return !app.launcher().records().empty(); }));
+  EXPECT_THAT(app.launcher().records(),
+              ElementsAre(opener::LaunchRecord{opener::LaunchRecord::Action::Reveal,
+                                               {folder.path() + "/report (1).txt"},
+                                               std::nullopt}));
+}
+
+TEST(Downloads, ThatBreakOffLeaveNoFileAndNeedNoNotificationService) {
+  PrivateSessionBus bus;  // with no notification service on it
+  PrivateDownloadFolder folder;
+  LoopbackServer server;
+  serveFiles(server);
+  server.serve("/broken", {"application/octet-stream", std::string(256 * 1024, 'x'),
+                           "Content-Disposition: attachment; filename=\"broken.bin\"\r\n", true});
+  AppHarness app({.url = server.url("/")});
+  ASSERT_TRUE(app.waitForLoad());
+  DownloadEnds ends(app);
+
+  click(app, "link");
+  ASSERT_TRUE(app.waitUntil([&] { return ends.finished == 1; }));
+  click(app, "broken");
+  ASSERT_TRUE(app.waitUntil([&] { return ends.finished == 2; }));
+  EXPECT_EQ(ends.failed, 1);
+  EXPECT_THAT(folder.names(), ElementsAre("report.txt"));
+  EXPECT_EQ(app.eval("1 + 1"), "2");
+}
+
+TEST(Downloads, ShowProgressInTheWindowAndCancellingRemovesTheFile) {
+  PrivateSessionBus bus;
+  PrivateDownloadFolder folder;
+  LoopbackServer server;
+  serveFiles(server);
+  auto hold = std::make_shared<std::atomic<bool>>(true);
+  server.serve("/slow", {"application/octet-stream", std::string(64 * 1024, 'y'),
+                         "Content-Disposition: attachment; filename=\"slow.bin\"\r\n", true, hold});
+  AppHarness app({.url = server.url("/")});
+  ASSERT_TRUE(app.waitForLoad());
+  DownloadEnds ends(app);
+  GtkWidget* window = GTK_WIDGET(app.mainWindow().window);
+
+  click(app, "slow");
+  ASSERT_TRUE(app.waitUntil([&] { return findWidget(window, GTK_TYPE_PROGRESS_BAR) != nullptr; }))
+      << "no progress shown";
+  ASSERT_TRUE(app.waitUntil([&] {
+    return gtk_progress_bar_get_fraction(
+               GTK_PROGRESS_BAR(findWidget(window, GTK_TYPE_PROGRESS_BAR))) > 0.0;
+  }));
+  // The engine writes beside the reserved name until the download ends.
+  EXPECT_THAT(folder.names(), ElementsAre("slow.bin", "slow.bin.wkdownload"));
+
+  GtkWidget* cancel = findButton(window, "Cancel");
+  ASSERT_NE(cancel, nullptr);
+  Pointer(app).clickCentre(cancel);
+  ASSERT_TRUE(app.waitUntil([&] { return ends.finished == 1; }));
+  EXPECT_EQ(ends.failed, 1);
+  EXPECT_THAT(folder.names(), IsEmpty());
+  EXPECT_EQ(findWidget(window, GTK_TYPE_PROGRESS_BAR), nullptr);
+  *hold = false;
+}
+
+}  // namespace
+}  // namespace orvex::testing

@@ -1,0 +1,124 @@
+// Permission questions as a user meets them: a loopback page asks, the dialog appears on the
+// window, the test answers it with the real pointer, and a second run of the program in the same
+// data folder answers from what was remembered.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "tests/e2e/support/app_harness.h"
+#include "tests/e2e/support/loopback_server.h"
+#include "tests/e2e/support/pointer.h"
+#include "tests/e2e/support/toplevels.h"
+
+namespace orvex::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kPage = "<!doctype html><title>asks</title><p>asks for permissions</p>";
+
+GtkWidget* permissionDialog() { return shownToplevel(GTK_TYPE_MESSAGE_DIALOG); }
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The page's answer to a notification permission request, asked now; none until it settles.
+void askForNotifications(AppHarness& app) {
+  ASSERT_EQ(app.eval("window.answer = null; Notification.requestPermission()"
+                     ".then(p => window.answer = p, e => window.answer = 'error ' + e); true"),
+            "true");
+}
+
+std::optional<std::string> pageAnswer(AppHarness& app) {
+  const std::string answer = app.eval("window.answer");
+  if (answer == "null") return std::nullopt;
+  return answer;
+}
+
+struct AnswerCase {
+  int response;  // the dialog button the user clicks
+  const char* pageSees;
+  const char* stored;
+  // What Notification.permission reads in the next run before asking. The engine reports a
+  // remembered refusal as "default"; asking is then refused without a dialog.
+  const char* nextRunReads;
+};
+
+class NotificationPermission : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(NotificationPermission, TheUsersAnswerReachesThePageAndHoldsInTheNextRun) {
+  LoopbackServer server;
+  server.serve("/", {"text/html", kPage});
+  const std::string origin = "http://127.0.0.1:" + std::to_string(server.port());
+  const std::string data = temporaryFolder();
+  const std::string expected = std::string("\"") + GetParam().pageSees + "\"";
+  {
+    AppHarness app({.url = server.url("/"), .dataFolder = data});
+    ASSERT_TRUE(app.waitForLoad());
+    EXPECT_EQ(app.eval("Notification.permission"), "\"default\"");
+    askForNotifications(app);
+    ASSERT_TRUE(app.waitUntil([] { return permissionDialog() != nullptr; }))
+        << "no permission dialog appeared";
+    GtkWidget* dialog = permissionDialog();
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), app.mainWindow().window);
+    EXPECT_NE(labelTexts(dialog).find(origin + " wants to show notifications."), std::string::npos)
+        << labelTexts(dialog);
+
+    Pointer(app).clickCentre(
+        gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GetParam().response));
+    ASSERT_TRUE(app.waitUntil([&] { return pageAnswer(app).has_value(); }));
+    EXPECT_EQ(pageAnswer(app), expected);
+    EXPECT_EQ(permissionDialog(), nullptr);
+    const std::string stored = fileText(data + "/com.kalmora.desktop/site-permissions");
+    EXPECT_NE(stored.find(origin + " notifications " + GetParam().stored + "\n"), std::string::npos)
+        << stored;
+  }
+  // The next run: the page knows the answer before asking, and asking shows no dialog.
+  AppHarness again({.url = server.url("/"), .dataFolder = data});
+  ASSERT_TRUE(again.waitForLoad());
+  EXPECT_EQ(again.eval("Notification.permission"),
+            std::string("\"") + GetParam().nextRunReads + "\"");
+  askForNotifications(again);
+  ASSERT_TRUE(again.waitUntil([&] { return pageAnswer(again).has_value(); }));
+  EXPECT_EQ(pageAnswer(again), expected);
+  again.pump(300ms);
+  EXPECT_EQ(permissionDialog(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, NotificationPermission,
+    ::testing::Values(AnswerCase{GTK_RESPONSE_ACCEPT, "granted", "allow", "granted"},
+                      AnswerCase{GTK_RESPONSE_REJECT, "denied", "deny", "default"}));
+
+TEST(PermissionDialog, ClosingItRefusesThisTimeAndAsksAgainInTheNextRun) {
+  LoopbackServer server;
+  server.serve("/", {"text/html", kPage});
+  const std::string data = temporaryFolder();
+  {
+    AppHarness app({.url = server.url("/"), .dataFolder = data});
+    ASSERT_TRUE(app.waitForLoad());
+    askForNotifications(app);
+    ASSERT_TRUE(app.waitUntil([] { return permissionDialog() != nullptr; }));
+    // As the window's close button would.
+    gtk_window_close(GTK_WINDOW(permissionDialog()));
+    ASSERT_TRUE(app.waitUntil([&] { return pageAnswer(app).has_value(); }));
+    EXPECT_EQ(pageAnswer(app), "\"denied\"");
+  }
+  AppHarness again({.url = server.url("/"), .dataFolder = data});
+  ASSERT_TRUE(again.waitForLoad());
+  EXPECT_EQ(again.eval("Notification.permission"), "\"default\"");
+  askForNotifications(again);
+  ASSERT_TRUE(again.waitUntil([] { return permissionDialog() != nullptr; }));
+  gtk_window_close(GTK_WINDOW(permissionDialog()));
+  EXPECT_TRUE(again.waitUntil([&] { return pageAnswer(again).has_value(); }));
+}
+
+}  // namespace
+}  // namespace orvex::testing

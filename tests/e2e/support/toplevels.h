@@ -1,0 +1,15 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+namespace orvex::testing {
+
+// A shown top-level window of this process of `type` (a dialog the program opened), or null.
+GtkWidget* shownToplevel(GType type);
+
+// The text of every label inside `widget`, joined by line breaks.
+std::string labelTexts(GtkWidget* widget);
+
+}  // namespace orvex::testing
