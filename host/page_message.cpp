@@ -1,6 +1,7 @@
 #include "host/page_message.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -290,6 +291,17 @@ DecodedPageMessage decodePageMessage(std::span<char> text, const BridgeKey& key,
   return PageCall{.command = *reader.command(),
                   .id = reader.id() ? std::move(*reader.id()) : Json(),
                   .arguments = reader.takeArguments()};
+}
+
+void reportWrongKey(DiagnosticThrottle& throttle) {
+  const auto heldBack = throttle.admit();
+  if (!heldBack) return;
+  std::string line = "orvex: ignored a page call that did not carry this run's bridge key";
+  if (*heldBack > 0) {
+    line += " (and " + std::to_string(*heldBack) + " more since the last such line)";
+  }
+  line += '\n';
+  std::fputs(line.c_str(), stderr);
 }
 
 std::string replyText(const Json& id, bool ok, const Json& value) {

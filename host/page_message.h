@@ -8,6 +8,7 @@
 #include "bridge/command_call.h"
 #include "bridge/json.h"
 #include "host/bridge_key.h"
+#include "host/diagnostic_throttle.h"
 
 namespace orvex::host {
 
@@ -56,6 +57,10 @@ using DecodedPageMessage = std::variant<PageCall, PageRefusal, PageMessageDrop>;
 // the text must be writable; its length does not change.
 DecodedPageMessage decodePageMessage(std::span<char> text, const BridgeKey& key,
                                      const PageMessageLimits& limits = kPageMessageLimits);
+
+// Writes the line for a message that lacked this run's key, as often as `throttle` lets it through.
+// Neither key is written out: the line must not hand the secret to whoever reads the stream.
+void reportWrongKey(DiagnosticThrottle& throttle);
 
 // The reply envelope a page's call channel expects.
 std::string replyText(const Json& id, bool ok, const Json& value);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "shell/fatal_notice.h"
+
 namespace orvex {
 
 void panic(std::string message, std::source_location where) {
@@ -19,6 +21,7 @@ void exitWithPanic(std::string_view threadName, const Panic& p) {
   std::string report = panicReport(threadName, p);
   std::fwrite(report.data(), 1, report.size(), stderr);
   std::fflush(stderr);
+  showFatalNotice(p.message);
   std::_Exit(kFatalExitCode);
 }
 

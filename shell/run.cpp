@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "host/application.h"
+#include "shell/fatal_notice.h"
 #include "shell/panic.h"
 
 namespace orvex {
@@ -38,6 +39,7 @@ AppContext buildContextOnThread(const RunSteps& steps) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(kContextPanickedLine.size()),
                  kContextPanickedLine.data());
     std::fflush(stderr);
+    showFatalNotice(kContextPanickedLine);
     std::_Exit(kFatalExitCode);
   }
   return std::move(*context);

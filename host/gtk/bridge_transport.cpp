@@ -117,18 +117,7 @@ void BridgeTransport::receive(const std::string& windowLabel, const std::string&
   if (!parts) return;
   auto decoded = decodePageMessage(parts->request, key_);
   if (auto* drop = std::get_if<PageMessageDrop>(&decoded)) {
-    if (*drop == PageMessageDrop::WrongKey) {
-      if (const auto heldBack = wrongKeyLines_.admit()) {
-        // Neither key is written out: the line must not hand the secret to whoever reads the
-        // stream.
-        std::string line = "orvex: ignored a page call that did not carry this run's bridge key";
-        if (*heldBack > 0) {
-          line += " (and " + std::to_string(*heldBack) + " more since the last such line)";
-        }
-        line += '\n';
-        std::fputs(line.c_str(), stderr);
-      }
-    }
+    if (*drop == PageMessageDrop::WrongKey) reportWrongKey(wrongKeyLines_);
     return;
   }
   if (auto* refusal = std::get_if<PageRefusal>(&decoded)) {

@@ -6,14 +6,9 @@
 #include <string>
 
 #include "bridge/json.h"
+#include "host/drag_events.h"
 
 namespace orvex::host {
-
-// Event names under which dragged files reach pages.
-inline constexpr const char* kDragEnterEvent = "host://drag-enter";
-inline constexpr const char* kDragOverEvent = "host://drag-over";
-inline constexpr const char* kDragDropEvent = "host://drag-drop";
-inline constexpr const char* kDragLeaveEvent = "host://drag-leave";
 
 // Takes over files dragged onto the web view and reports the drag as events: enter (paths and
 // position), over (position), drop (paths and position) and leave. Positions are in physical

@@ -1,5 +1,12 @@
+#include <ole2.h>
+
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
+#include "host/builtin/app_commands.h"
+#include "host/builtin/event_commands.h"
+#include "host/page_scripts.h"
 #include "host/start_scripts.h"
 #include "host/win/app_identity.h"
 #include "host/win/native.h"
@@ -7,8 +14,63 @@
 #include "host/win/scaling_mode.h"
 #include "host/win/single_instance.h"
 #include "host/win/text.h"
+#include "local_pages/local_origin_form.h"
+
+namespace orvex::embedded {
+std::string_view host_fetch_relay_script();
+}  // namespace orvex::embedded
 
 namespace orvex::host {
+namespace {
+
+// The host's own set-up for every document: the shared call channel of the page side, then the
+// relay that carries its calls to the command channel.
+std::string windowsSetupScript(const BridgeKey& key) {
+  return setupScript(key) + "\n" + std::string(embedded::host_fetch_relay_script());
+}
+
+}  // namespace
+
+Application::Native::Native(AppContext c, Builder b)
+    : context(std::move(c)),
+      builder(std::move(b)),
+      key(BridgeKey::generate()),
+      ui(win::UiThread::create()),
+      events([this](const std::string& label, const Json& message) {
+        // The message travels as a string literal that the page side parses, never as source.
+        const Json text = message.dump(-1, ' ', false, Json::error_handler_t::replace);
+        std::string script = "window.__HOST_INTERNALS__ && window.__HOST_INTERNALS__.deliver(" +
+                             text.dump(-1, ' ', true) + ");";
+        auto run = [this, label, script] {
+          if (NativeWindow* w = window(label); w && w->view) w->view->runScript(script);
+        };
+        if (ui == nullptr || ui->isCurrent()) {
+          run();
+        } else {
+          ui->post(std::move(run));
+        }
+      }),
+      router(context.policy, builder.handler()),
+      channel(
+          key, [this](CommandCall call) { router.route(std::move(call)); },
+          localOrigin(LocalOriginForm::HttpHost)) {
+  builtins.push_back(std::make_unique<AppCommands>(context.product, context.settings.appIdentifier,
+                                                   std::string(kToolkitVersion)));
+  builtins.push_back(std::make_unique<EventCommands>(events));
+  for (auto& extension : builtins) router.addExtension(*extension);
+  for (auto& extension : builder.extensions()) {
+    extension->setup(*this);
+    router.addExtension(*extension);
+  }
+}
+
+Application::Native::~Native() {
+  // Web views close while their windows still exist; then the windows go.
+  for (auto& w : windows) {
+    if (w->view) w->view->close();
+    w->drops.reset();
+  }
+}
 
 NativeWindow* Application::Native::window(std::string_view label) {
   for (auto& w : windows) {
@@ -36,27 +98,53 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
   auto instance = win::InstanceLock::claim(appId);
   if (!instance) return Application::Native::adopt(nullptr);
 
-  auto native = std::make_unique<Application::Native>();
-  native->instance = std::move(instance);
-  native->context = std::move(context);
-  native->builder = std::move(builder);
-  win::WebViewOptions options{
-      .userDataFolder = win::profileFolder(native->context.settings.appIdentifier),
-      .documentStartScripts = documentStartScripts(native->context, native->builder),
-      .firstAddress = {}};
+  // The web view component and drag and drop both need a single-threaded apartment on the
+  // thread that runs the event loop; an apartment of another kind already there is kept.
+  (void)OleInitialize(nullptr);
 
+  auto native = std::make_unique<Application::Native>(std::move(context), std::move(builder));
+  native->instance = std::move(instance);
   Application::Native* state = native.get();
+  std::vector<std::string> scripts{windowsSetupScript(state->key)};
+  std::ranges::move(documentStartScripts(state->context, state->builder),
+                    std::back_inserter(scripts));
+  win::WebViewOptions options{
+      .userDataFolder = win::profileFolder(state->context.settings.appIdentifier),
+      .documentStartScripts = std::move(scripts),
+      .firstAddress = {},
+      .windowLabel = {},
+      .webviewLabel = {},
+      .shell = {},
+      .assets = &state->context.assets,
+      .channel = &state->channel,
+      .ui = state->ui.get()};
+
   for (const WindowSettings& settings : state->context.settings.windows) {
     if (!settings.create) continue;
     auto entry = std::make_unique<NativeWindow>();
     entry->label = settings.label;
     NativeWindow* slot = entry.get();
+    // Closing ends the web view and the drop target while the window still exists.
+    auto release = [slot] {
+      if (slot->view) slot->view->close();
+      slot->drops.reset();
+    };
     win::WindowEvents events{.resized =
                                  [slot](int width, int height) {
                                    if (slot->view) slot->view->resize(width, height);
                                  },
+                             .shown =
+                                 [slot](bool visible) {
+                                   if (slot->view) slot->view->setVisible(visible);
+                                 },
+                             .activated =
+                                 [slot] {
+                                   if (slot->view) slot->view->focus();
+                                 },
+                             .closing = release,
                              .destroyed =
-                                 [state] {
+                                 [state, release] {
+                                   release();
                                    if (state->openWindows > 0 && --state->openWindows == 0)
                                      PostQuitMessage(0);
                                  }};
@@ -66,10 +154,19 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
     win::declareWindowAppId(entry->window->handle(), appId);
 
     options.firstAddress = settings.url;
+    options.windowLabel = settings.label;
+    options.webviewLabel = settings.label;
     auto view = webViews(entry->window->handle(), settings, options);
     // Nothing has been shown yet: a failure leaves no window behind (the destructors close it).
     if (!view) return std::unexpected(view.error());
     entry->view = std::move(*view);
+    if (settings.dragDropEnabled) {
+      entry->drops = win::FileDropRegistration::registerOn(
+          entry->window->handle(),
+          [state, label = settings.label](const char* event, Json payload) {
+            state->events.emit(event, payload, label);
+          });
+    }
     RECT client{};
     GetClientRect(entry->window->handle(), &client);
     entry->view->resize(client.right - client.left, client.bottom - client.top);

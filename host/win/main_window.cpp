@@ -121,7 +121,23 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_SIZE:
+      if (wParam == SIZE_MINIMIZED) {
+        minimized_ = true;
+        if (events_.shown) events_.shown(false);
+        return 0;
+      }
+      if (minimized_) {
+        minimized_ = false;
+        if (events_.shown) events_.shown(true);
+      }
       if (events_.resized) events_.resized(LOWORD(lParam), HIWORD(lParam));
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && events_.activated) events_.activated();
+      return 0;
+    case WM_CLOSE:
+      if (events_.closing) events_.closing();
+      DestroyWindow(window_);
       return 0;
     case WM_DESTROY:
       if (events_.destroyed) events_.destroyed();

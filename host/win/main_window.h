@@ -15,8 +15,15 @@ namespace orvex::host::win {
 
 // What a window reports to its owner, on the thread that runs the event loop.
 struct WindowEvents {
-  // The client area changed size (physical pixels); the web view follows it.
+  // The client area changed size (physical pixels); the web view follows it. Not raised while
+  // the window is minimized.
   std::function<void(int width, int height)> resized;
+  // Minimized (false), or shown again after being minimized (true).
+  std::function<void(bool visible)> shown;
+  // The window became the active one; the keyboard focus belongs in its web view.
+  std::function<void()> activated;
+  // The user asked to close the window; it is destroyed right after this returns.
+  std::function<void()> closing;
   // The window is gone (closed by the user or destroyed by the program).
   std::function<void()> destroyed;
 };
@@ -50,6 +57,7 @@ class MainWindow {
   DWORD style_ = 0;
   DWORD exStyle_ = 0;
   HWND window_ = nullptr;
+  bool minimized_ = false;
 };
 
 }  // namespace orvex::host::win

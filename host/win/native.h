@@ -10,30 +10,54 @@
 #include <vector>
 
 #include "host/application.h"
+#include "host/bridge_key.h"
+#include "host/event_hub.h"
+#include "host/router.h"
+#include "host/win/command_channel.h"
+#include "host/win/file_drop_target.h"
 #include "host/win/main_window.h"
 #include "host/win/single_instance.h"
+#include "host/win/ui_thread.h"
 #include "host/win/web_view.h"
+#include "host/worker_pool.h"
 
 namespace orvex::host {
 
 struct NativeWindow {
   std::string label;
   std::unique_ptr<win::MainWindow> window;
+  std::unique_ptr<win::FileDropRegistration> drops;
+  // Declared after the window, so destroyed before it: the web view closes while its window
+  // still exists.
   std::unique_ptr<win::WebView> view;
 };
 
-struct Application::Native {
-  AppContext context;
-  Builder builder;
-  std::vector<std::unique_ptr<NativeWindow>> windows;
-  std::size_t openWindows = 0;
-  // Held while the application runs: a later start hands over to this one.
-  std::optional<win::InstanceLock> instance;
+struct Application::Native final : AppHandle {
+  Native(AppContext context, Builder builder);
+  ~Native() override;
 
   NativeWindow* window(std::string_view label);
   // Hands a built state to its Application (whose constructor only the backend may use); null
   // for a start that handed over to the running instance.
   static Application adopt(std::unique_ptr<Native> native);
+
+  const PermissionPolicy& policy() const override { return context.policy; }
+  void runAsync(std::move_only_function<void()> task) override { workers.post(std::move(task)); }
+
+  AppContext context;
+  Builder builder;
+  BridgeKey key;
+  std::unique_ptr<win::UiThread> ui;
+  std::vector<std::unique_ptr<NativeWindow>> windows;
+  EventHub events;
+  std::vector<std::unique_ptr<Extension>> builtins;
+  Router router;
+  win::CommandChannel channel;
+  std::size_t openWindows = 0;
+  // Held while the application runs: a later start hands over to this one.
+  std::optional<win::InstanceLock> instance;
+  // Last, so that it is destroyed first: running tasks still see everything above.
+  WorkerPool workers;
 };
 
 // Application::build with the web view component given: tests pass their own.

@@ -1,11 +1,18 @@
 #include "host/win/web_view.h"
 
+#include "host/win/webview2_loader.h"
+#include "host/win/webview2_view.h"
+
 namespace orvex::host::win {
 
 WebViewFactory systemWebViewFactory() {
-  return [](HWND, const WindowSettings&,
-            const WebViewOptions&) -> std::expected<std::unique_ptr<WebView>, std::string> {
-    return std::unexpected(std::string(kNoWebViewComponent));
+  // The loader is looked for once, when the first web view is made.
+  auto loaded = std::make_shared<std::optional<std::expected<CreateEnvironment, std::string>>>();
+  return [loaded](HWND parent, const WindowSettings& settings, const WebViewOptions& options)
+             -> std::expected<std::unique_ptr<WebView>, std::string> {
+    if (!*loaded) *loaded = loadWebView2(programFolder());
+    if (!**loaded) return std::unexpected((**loaded).error());
+    return createWebView2(***loaded, parent, settings, options);
   };
 }
 

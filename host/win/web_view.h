@@ -9,9 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "local_pages/asset_table.h"
 #include "shell/window_settings.h"
 
 namespace orvex::host::win {
+
+class CommandChannel;
+class UiThread;
+
+// Choices the shell makes for every web view that the window settings do not decide.
+struct ShellWebOptions {
+  bool defaultContextMenus = true;
+  // Only false switches the browser's accelerator keys off.
+  bool browserAcceleratorKeys = true;
+  // Lets media play without a user gesture.
+  bool autoplay = false;
+};
 
 // What a window's web view is created with.
 struct WebViewOptions {
@@ -20,6 +33,16 @@ struct WebViewOptions {
   // Run at the start of every document, frames included, in this order.
   std::vector<std::string> documentStartScripts;
   std::string firstAddress;
+  // Calls from this web view carry these labels.
+  std::string windowLabel;
+  std::string webviewLabel;
+  ShellWebOptions shell;
+  // The local origin's files; none: the local origin is not answered.
+  const AssetTable* assets = nullptr;
+  // Page calls; none: the command channel is not answered.
+  CommandChannel* channel = nullptr;
+  // Where replies settled on other threads are sent back to the web view.
+  UiThread* ui = nullptr;
 };
 
 // A web view filling its window's client area.
@@ -28,6 +51,15 @@ class WebView {
   virtual ~WebView() = default;
   // The client area's new size in physical pixels.
   virtual void resize(int width, int height) = 0;
+  // Hidden while the window is minimized, so that the page knows it is not seen.
+  virtual void setVisible(bool visible) { (void)visible; }
+  // Moves the keyboard focus into the page (the window was activated).
+  virtual void focus() {}
+  // Runs a script in the top-level document.
+  virtual void runScript(const std::string& script) { (void)script; }
+  // Ends the web view before its window goes: releases the page's handlers and the engine's
+  // references. Idempotent; the destructor does it too.
+  virtual void close() {}
 };
 
 // Creates the web view of one window. Fails when the system's web view component is missing or
@@ -35,10 +67,7 @@ class WebView {
 using WebViewFactory = std::function<std::expected<std::unique_ptr<WebView>, std::string>(
     HWND parent, const WindowSettings& settings, const WebViewOptions& options)>;
 
-inline constexpr char kNoWebViewComponent[] = "no web view component";
-
-// The system's web view component. No binding to it exists yet, so this always fails with
-// kNoWebViewComponent.
+// The system's web view component: WebView2, through the loader DLL beside the executable.
 WebViewFactory systemWebViewFactory();
 
 }  // namespace orvex::host::win

@@ -52,10 +52,11 @@ win::WebViewFactory recordingFactory(WebViewRecord& record) {
   };
 }
 
+// The test program has no WebView2 loader beside it.
 TEST(ApplicationWin, WithoutAWebViewComponentNothingIsBuiltAndNoWindowRemains) {
   auto app = Application::build(Builder{}, generateContext());
   ASSERT_FALSE(app.has_value());
-  EXPECT_EQ(app.error(), "no web view component");
+  EXPECT_EQ(app.error(), "the WebView2 loader WebView2Loader.dll could not be loaded (0x8007007E)");
   EXPECT_EQ(windowsOfThisThread(), 0);
 }
 
@@ -70,7 +71,8 @@ TEST(ApplicationWin, MainWindowGetsItsWebViewAndClosingEndsTheLoopWithZero) {
   EXPECT_EQ(record.created, 1);
   EXPECT_EQ(record.userDataFolder, win::profileFolder("com.kalmora.desktop"));
   EXPECT_EQ(record.firstAddress, url);
-  EXPECT_EQ(record.scripts, globalScripts);
+  // The host's own set-up first, then the global scripts.
+  EXPECT_EQ(record.scripts, 1 + globalScripts);
 
   NativeWindow* main = app->native().window("main");
   ASSERT_NE(main, nullptr);

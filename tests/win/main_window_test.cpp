@@ -22,7 +22,11 @@ class MainWindowTest : public ::testing::Test {
 
   void create() {
     auto created = MainWindow::create(settings, defaultWindowIcon(),
-                                      {.resized = nullptr, .destroyed = [this] { ++destroyed; }});
+                                      {.resized = nullptr,
+                                       .shown = nullptr,
+                                       .activated = nullptr,
+                                       .closing = nullptr,
+                                       .destroyed = [this] { ++destroyed; }});
     ASSERT_TRUE(created.has_value()) << created.error();
     window = std::move(*created);
   }

@@ -50,10 +50,12 @@ TEST(RunWinDeathTest, PanicWhileBuildingTheContextEndsWith101) {
               "the generated application context panicked while it was being created");
 }
 
-// The real host on a system without a web view binding: no window, the run-failure message.
+// The real host without the WebView2 loader beside the test program: no window, the
+// run-failure message naming what is missing.
 TEST(RunWinDeathTest, MissingWebViewComponentEndsWith101) {
   EXPECT_EXIT(run(), ExitedWithCode(kFatalExitCode),
-              "error while running the application: no web view component");
+              "error while running the application: the WebView2 loader WebView2Loader.dll "
+              "could not be loaded");
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <WebView2.h>
+
+#include "host/win/com_object.h"
+
+namespace orvex::host::win {
+
+// The completion and event handlers the binding hands to the web view component.
+using EnvironmentCompleted = Handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                                     IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                                     HRESULT, ICoreWebView2Environment*>;
+using ControllerCompleted = Handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                                    IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                                    HRESULT, ICoreWebView2Controller*>;
+using ScriptAdded =
+    Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+            IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT, LPCWSTR>;
+using ResourceRequested = Handler<ICoreWebView2WebResourceRequestedEventHandler,
+                                  IID_ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
+                                  ICoreWebView2WebResourceRequestedEventArgs*>;
+using NewWindowRequested = Handler<ICoreWebView2NewWindowRequestedEventHandler,
+                                   IID_ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
+                                   ICoreWebView2NewWindowRequestedEventArgs*>;
+
+}  // namespace orvex::host::win

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <WebView2.h>
+
+#include <expected>
+#include <functional>
+#include <string>
+
+namespace orvex::host::win {
+
+// Starts creating a web view environment and reports it to the handler from the event loop:
+// CreateCoreWebView2EnvironmentWithOptions of the loader, or a test's stand-in for it.
+using CreateEnvironment = std::function<HRESULT(
+    PCWSTR browserExecutableFolder, PCWSTR userDataFolder, ICoreWebView2EnvironmentOptions* options,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* completed)>;
+
+// Loads WebView2Loader.dll from `folder` and checks that a web view runtime is installed. The
+// error says what is missing and what the system said, for example
+// "the WebView2 runtime is not installed (0x80070002)". The DLL stays loaded for the rest of the
+// process: objects it hands out may live until the end.
+std::expected<CreateEnvironment, std::string> loadWebView2(const std::wstring& folder);
+
+// The folder of the running executable, where the loader DLL is shipped.
+std::wstring programFolder();
+
+// "0x80070002": an HRESULT as the system's documentation writes it.
+std::string hresultText(HRESULT result);
+
+// The message for an environment that could not be created: a missing runtime is named as
+// such, anything else with the component's own code.
+std::string environmentFailure(HRESULT result);
+
+inline constexpr wchar_t kLoaderFileName[] = L"WebView2Loader.dll";
+
+}  // namespace orvex::host::win

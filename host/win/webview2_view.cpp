@@ -1,0 +1,246 @@
+#include "host/win/webview2_view.h"
+
+#include <functional>
+#include <optional>
+
+#include "host/win/environment_options.h"
+#include "host/win/text.h"
+#include "host/win/web_requests.h"
+#include "host/win/web_settings.h"
+#include "host/win/webview2_handlers.h"
+#include "local_pages/local_origin_form.h"
+
+namespace orvex::host::win {
+namespace {
+
+// Runs the event loop until `done` says so. False when the loop was asked to end first; the
+// request to end is put back for the outer loop.
+bool runLoopUntil(const std::function<bool()>& done) {
+  while (!done()) {
+    MSG message{};
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return false;
+    }
+    if (got < 0) return false;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return true;
+}
+
+constexpr char kLoopEnded[] = "the event loop ended while the web view was being created";
+
+std::string stepFailure(const char* what, HRESULT result) {
+  return std::string(what) + " (" + hresultText(result) + ")";
+}
+
+// One asynchronous step's outcome, shared with its handler: a handler that fires after the
+// creation gave up must not write to a stack that is gone.
+template <typename T>
+struct Outcome {
+  bool done = false;
+  HRESULT result = E_FAIL;
+  Ref<T> value;
+};
+
+class WebView2View final : public WebView {
+ public:
+  WebView2View(Ref<ICoreWebView2Environment> environment, Ref<ICoreWebView2Controller> controller,
+               Ref<ICoreWebView2> webview)
+      : environment_(std::move(environment)),
+        controller_(std::move(controller)),
+        webview_(std::move(webview)) {}
+  ~WebView2View() override { close(); }
+
+  void resize(int width, int height) override {
+    if (controller_) controller_->put_Bounds(RECT{0, 0, width, height});
+  }
+  void setVisible(bool visible) override {
+    if (controller_) controller_->put_IsVisible(visible ? TRUE : FALSE);
+  }
+  void focus() override {
+    if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  }
+  void runScript(const std::string& script) override {
+    if (webview_) webview_->ExecuteScript(widen(script).c_str(), nullptr);
+  }
+  void close() override {
+    if (!controller_) return;
+    if (webview_) {
+      webview_->remove_WebResourceRequested(requested_);
+      webview_->remove_NewWindowRequested(newWindow_);
+    }
+    controller_->Close();
+    webview_.reset();
+    controller_.reset();
+    environment_.reset();
+  }
+
+  // Handlers stay registered until close().
+  EventRegistrationToken requested_{};
+  EventRegistrationToken newWindow_{};
+
+ private:
+  Ref<ICoreWebView2Environment> environment_;
+  Ref<ICoreWebView2Controller> controller_;
+  Ref<ICoreWebView2> webview_;
+};
+
+std::expected<Ref<ICoreWebView2Environment>, std::string> createEnvironment(
+    const CreateEnvironment& create, const WindowSettings& settings,
+    const WebViewOptions& options) {
+  std::wstring arguments =
+      browserArguments(settings.additionalBrowserArgs ? &*settings.additionalBrowserArgs : nullptr);
+  if (options.shell.autoplay) arguments += L" --autoplay-policy=no-user-gesture-required";
+  auto environmentOptions = Ref<EnvironmentOptions>::adopt(new EnvironmentOptions(arguments));
+
+  auto outcome = std::make_shared<Outcome<ICoreWebView2Environment>>();
+  auto completed = makeHandler<EnvironmentCompleted>(
+      [outcome](HRESULT result, ICoreWebView2Environment* environment) {
+        outcome->done = true;
+        outcome->result = result;
+        outcome->value = Ref<ICoreWebView2Environment>::share(environment);
+        return S_OK;
+      });
+  const HRESULT started =
+      create(nullptr, options.userDataFolder ? options.userDataFolder->c_str() : nullptr,
+             environmentOptions.get(), completed.get());
+  if (FAILED(started)) return std::unexpected(environmentFailure(started));
+  if (!runLoopUntil([&] { return outcome->done; })) return std::unexpected(kLoopEnded);
+  if (FAILED(outcome->result) || !outcome->value) {
+    return std::unexpected(
+        environmentFailure(FAILED(outcome->result) ? outcome->result : E_POINTER));
+  }
+  return std::move(outcome->value);
+}
+
+std::expected<Ref<ICoreWebView2Controller>, std::string> createController(
+    ICoreWebView2Environment* environment, HWND parent) {
+  auto outcome = std::make_shared<Outcome<ICoreWebView2Controller>>();
+  auto completed = makeHandler<ControllerCompleted>(
+      [outcome](HRESULT result, ICoreWebView2Controller* controller) {
+        outcome->done = true;
+        outcome->result = result;
+        outcome->value = Ref<ICoreWebView2Controller>::share(controller);
+        return S_OK;
+      });
+  const HRESULT started = environment->CreateCoreWebView2Controller(parent, completed.get());
+  constexpr char kFailed[] = "the WebView2 controller could not be created";
+  if (FAILED(started)) return std::unexpected(stepFailure(kFailed, started));
+  if (!runLoopUntil([&] { return outcome->done; })) return std::unexpected(kLoopEnded);
+  if (FAILED(outcome->result) || !outcome->value) {
+    return std::unexpected(
+        stepFailure(kFailed, FAILED(outcome->result) ? outcome->result : E_POINTER));
+  }
+  return std::move(outcome->value);
+}
+
+// Adds every script and waits until the component has taken each, so that the first navigation
+// cannot start before them.
+std::expected<void, std::string> addDocumentStartScripts(ICoreWebView2* webview,
+                                                         const std::vector<std::string>& scripts) {
+  struct Progress {
+    std::size_t answered = 0;
+    HRESULT failure = S_OK;
+  };
+  auto progress = std::make_shared<Progress>();
+  constexpr char kFailed[] = "a document-start script could not be added";
+  std::size_t started = 0;
+  for (const std::string& script : scripts) {
+    auto added = makeHandler<ScriptAdded>([progress](HRESULT result, LPCWSTR) {
+      ++progress->answered;
+      if (FAILED(result) && SUCCEEDED(progress->failure)) progress->failure = result;
+      return S_OK;
+    });
+    const HRESULT result =
+        webview->AddScriptToExecuteOnDocumentCreated(widen(script).c_str(), added.get());
+    if (FAILED(result)) {
+      progress->failure = result;
+      break;
+    }
+    ++started;
+  }
+  if (!runLoopUntil([&] { return progress->answered >= started; })) {
+    return std::unexpected(kLoopEnded);
+  }
+  if (FAILED(progress->failure)) return std::unexpected(stepFailure(kFailed, progress->failure));
+  return {};
+}
+
+// Every frame's requests, whatever its origin, on runtimes that can say so; the older filter
+// misses frames of another origin.
+void addRequestFilter(ICoreWebView2* webview, const std::wstring& uri) {
+  auto base = Ref<ICoreWebView2>::share(webview);
+  if (auto newer = base.query<ICoreWebView2_22>(IID_ICoreWebView2_22)) {
+    newer->AddWebResourceRequestedFilterWithRequestSourceKinds(
+        uri.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
+  } else {
+    base->AddWebResourceRequestedFilter(uri.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  }
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<WebView>, std::string> createWebView2(const CreateEnvironment& create,
+                                                                    HWND parent,
+                                                                    const WindowSettings& settings,
+                                                                    const WebViewOptions& options) {
+  auto environment = createEnvironment(create, settings, options);
+  if (!environment) return std::unexpected(environment.error());
+  auto controller = createController(environment->get(), parent);
+  if (!controller) return std::unexpected(controller.error());
+
+  Ref<ICoreWebView2> webview;
+  if (FAILED((*controller)->get_CoreWebView2(webview.put())) || !webview) {
+    (*controller)->Close();
+    return std::unexpected(std::string("the WebView2 controller has no web view"));
+  }
+  // From here the view owns everything and closes the controller on every way out.
+  auto view = std::make_unique<WebView2View>(*environment, *controller, webview);
+
+  Ref<ICoreWebView2Settings> webSettings;
+  if (SUCCEEDED(webview->get_Settings(webSettings.put())) && webSettings) {
+    applySettings(webSettings.get(), settings, options.shell);
+  }
+  // Dropped files are reported to pages by the window; the view must not navigate to them.
+  if (auto dropping = controller->query<ICoreWebView2Controller4>(IID_ICoreWebView2Controller4)) {
+    dropping->put_AllowExternalDrop(FALSE);
+  }
+
+  if (auto added = addDocumentStartScripts(webview.get(), options.documentStartScripts); !added) {
+    return std::unexpected(added.error());
+  }
+
+  std::optional<LocalOriginHandler> local;
+  if (options.assets != nullptr) {
+    local = LocalOriginHandler::forWebView(*options.assets, LocalOriginForm::HttpHost, settings.url,
+                                           settings.useHttpsScheme);
+    addRequestFilter(webview.get(), WebRequests::localFilter());
+  }
+  if (options.channel != nullptr) addRequestFilter(webview.get(), WebRequests::channelFilter());
+  auto requests =
+      std::make_shared<WebRequests>(*environment, std::move(local), options.channel, options.ui,
+                                    options.windowLabel, options.webviewLabel);
+  auto requested = makeHandler<ResourceRequested>(
+      [requests](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+        return requests->onRequested(args);
+      });
+  webview->add_WebResourceRequested(requested.get(), &view->requested_);
+  // No window is ever opened for a page; the page that asked stays as it is.
+  auto newWindow = makeHandler<NewWindowRequested>(
+      [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+        return args != nullptr ? args->put_Handled(TRUE) : S_OK;
+      });
+  webview->add_NewWindowRequested(newWindow.get(), &view->newWindow_);
+
+  const HRESULT navigated = webview->Navigate(widen(options.firstAddress).c_str());
+  if (FAILED(navigated)) {
+    return std::unexpected(stepFailure("the first address could not be loaded", navigated));
+  }
+  return view;
+}
+
+}  // namespace orvex::host::win

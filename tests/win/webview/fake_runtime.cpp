@@ -1,0 +1,497 @@
+#include "tests/win/webview/fake_runtime.h"
+
+#include <shlwapi.h>
+
+#include <cwchar>
+#include <sstream>
+
+#include "host/win/environment_options.h"
+#include "host/win/text.h"
+#include "webview2_stubs.h"
+
+namespace orvex::test {
+namespace {
+
+using host::win::ComObject;
+using host::win::copyOut;
+using host::win::narrow;
+using host::win::Ref;
+
+template <const IID& First, const IID&...>
+const IID& firstOf() {
+  return First;
+}
+
+// A fake object of the runtime: counted while it lives, so that a test can tell whether the
+// binding released everything it was handed.
+template <typename Stub, const IID&... Ids>
+class Counted : public ComObject<Stub, Ids...> {
+ protected:
+  explicit Counted(FakeRuntime& runtime) : runtime_(runtime) { runtime_.objectMade(); }
+  ~Counted() override { runtime_.objectGone(); }
+
+  // Answers only the first of `Ids` when the runtime plays an old version.
+  HRESULT queryOldOrNew(REFIID id, void** out) {
+    if (!runtime_.behaviour().newerInterfaces && out != nullptr) {
+      if (!IsEqualIID(id, IID_IUnknown) && !IsEqualIID(id, firstOf<Ids...>())) {
+        *out = nullptr;
+        return E_NOINTERFACE;
+      }
+    }
+    return ComObject<Stub, Ids...>::QueryInterface(id, out);
+  }
+
+  FakeRuntime& runtime_;
+};
+
+std::string text(const wchar_t* value) { return value != nullptr ? narrow(value) : "(null)"; }
+
+class FakeSettings final : public Counted<StubICoreWebView2Settings9, IID_ICoreWebView2Settings,
+                                          IID_ICoreWebView2Settings2, IID_ICoreWebView2Settings3,
+                                          IID_ICoreWebView2Settings4, IID_ICoreWebView2Settings5,
+                                          IID_ICoreWebView2Settings6, IID_ICoreWebView2Settings7,
+                                          IID_ICoreWebView2Settings8, IID_ICoreWebView2Settings9> {
+ public:
+  explicit FakeSettings(FakeRuntime& runtime) : Counted(runtime) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
+    return queryOldOrNew(id, out);
+  }
+
+#define ORVEX_FAKE_FLAG(Name)                                           \
+  HRESULT STDMETHODCALLTYPE put_##Name(BOOL value) override {           \
+    runtime_.record("Settings.put_" #Name " " + std::to_string(value)); \
+    runtime_.settings[#Name] = value ? L"1" : L"0";                     \
+    return S_OK;                                                        \
+  }
+  ORVEX_FAKE_FLAG(IsScriptEnabled)
+  ORVEX_FAKE_FLAG(IsWebMessageEnabled)
+  ORVEX_FAKE_FLAG(AreDefaultScriptDialogsEnabled)
+  ORVEX_FAKE_FLAG(IsStatusBarEnabled)
+  ORVEX_FAKE_FLAG(AreDevToolsEnabled)
+  ORVEX_FAKE_FLAG(AreDefaultContextMenusEnabled)
+  ORVEX_FAKE_FLAG(AreHostObjectsAllowed)
+  ORVEX_FAKE_FLAG(IsZoomControlEnabled)
+  ORVEX_FAKE_FLAG(IsBuiltInErrorPageEnabled)
+  ORVEX_FAKE_FLAG(AreBrowserAcceleratorKeysEnabled)
+  ORVEX_FAKE_FLAG(IsPasswordAutosaveEnabled)
+  ORVEX_FAKE_FLAG(IsGeneralAutofillEnabled)
+  ORVEX_FAKE_FLAG(IsPinchZoomEnabled)
+  ORVEX_FAKE_FLAG(IsSwipeNavigationEnabled)
+  ORVEX_FAKE_FLAG(IsReputationCheckingRequired)
+  ORVEX_FAKE_FLAG(IsNonClientRegionSupportEnabled)
+#undef ORVEX_FAKE_FLAG
+
+  HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR value) override {
+    runtime_.record("Settings.put_UserAgent " + text(value));
+    runtime_.settings["UserAgent"] = value != nullptr ? value : L"";
+    return S_OK;
+  }
+};
+
+class FakeDeferral final : public Counted<StubICoreWebView2Deferral, IID_ICoreWebView2Deferral> {
+ public:
+  FakeDeferral(FakeRuntime& runtime, bool& completed) : Counted(runtime), completed_(completed) {}
+  HRESULT STDMETHODCALLTYPE Complete() override {
+    runtime_.record("Deferral.Complete");
+    completed_ = true;
+    return S_OK;
+  }
+
+ private:
+  bool& completed_;
+};
+
+class FakeHeaders final
+    : public Counted<StubICoreWebView2HttpRequestHeaders, IID_ICoreWebView2HttpRequestHeaders> {
+ public:
+  FakeHeaders(FakeRuntime& runtime, std::vector<std::pair<std::wstring, std::wstring>> headers)
+      : Counted(runtime), headers_(std::move(headers)) {}
+  HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) override {
+    for (const auto& [n, v] : headers_) {
+      if (_wcsicmp(n.c_str(), name) == 0) return copyOut(v, value);
+    }
+    *value = nullptr;
+    return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+  }
+  HRESULT STDMETHODCALLTYPE Contains(LPCWSTR name, BOOL* value) override {
+    *value = FALSE;
+    for (const auto& [n, v] : headers_) {
+      if (_wcsicmp(n.c_str(), name) == 0) *value = TRUE;
+    }
+    return S_OK;
+  }
+
+ private:
+  std::vector<std::pair<std::wstring, std::wstring>> headers_;
+};
+
+class FakeRequestObject final
+    : public Counted<StubICoreWebView2WebResourceRequest, IID_ICoreWebView2WebResourceRequest> {
+ public:
+  FakeRequestObject(FakeRuntime& runtime, FakeRequest request)
+      : Counted(runtime), request_(std::move(request)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copyOut(request_.uri, uri); }
+  HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override {
+    return copyOut(request_.method, method);
+  }
+  HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override {
+    *content = nullptr;
+    if (request_.body) {
+      *content = SHCreateMemStream(reinterpret_cast<const BYTE*>(request_.body->data()),
+                                   static_cast<UINT>(request_.body->size()));
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** headers) override {
+    *headers = new FakeHeaders(runtime_, request_.headers);
+    return S_OK;
+  }
+
+ private:
+  FakeRequest request_;
+};
+
+class FakeResponseObject final
+    : public Counted<StubICoreWebView2WebResourceResponse, IID_ICoreWebView2WebResourceResponse> {
+ public:
+  FakeResponseObject(FakeRuntime& runtime, FakeResponse response)
+      : Counted(runtime), response_(std::move(response)) {}
+  const FakeResponse& response() const { return response_; }
+
+ private:
+  FakeResponse response_;
+};
+
+class FakeRequestArgs final : public Counted<StubICoreWebView2WebResourceRequestedEventArgs,
+                                             IID_ICoreWebView2WebResourceRequestedEventArgs> {
+ public:
+  FakeRequestArgs(FakeRuntime& runtime, FakeRequest request)
+      : Counted(runtime), request_(std::move(request)) {}
+  HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
+    *request = new FakeRequestObject(runtime_, request_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override {
+    runtime_.record("Args.put_Response");
+    response_ = Ref<ICoreWebView2WebResourceResponse>::share(response);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override {
+    runtime_.record("Args.GetDeferral");
+    deferred_ = true;
+    *deferral = new FakeDeferral(runtime_, completed_);
+    return S_OK;
+  }
+
+  bool finished() const { return deferred_ ? completed_ : static_cast<bool>(response_); }
+  FakeResponse answer() const {
+    if (!response_) return {};
+    return static_cast<FakeResponseObject*>(response_.get())->response();
+  }
+
+ private:
+  FakeRequest request_;
+  Ref<ICoreWebView2WebResourceResponse> response_;
+  bool deferred_ = false;
+  bool completed_ = false;
+};
+
+class FakeNewWindowArgs final : public Counted<StubICoreWebView2NewWindowRequestedEventArgs,
+                                               IID_ICoreWebView2NewWindowRequestedEventArgs> {
+ public:
+  FakeNewWindowArgs(FakeRuntime& runtime, std::wstring uri)
+      : Counted(runtime), uri_(std::move(uri)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copyOut(uri_, uri); }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+    runtime_.record("NewWindowArgs.put_Handled " + std::to_string(handled));
+    handled_ = handled;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override {
+    *handled = handled_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* window) override {
+    runtime_.record("NewWindowArgs.put_NewWindow");
+    return window == nullptr ? S_OK : E_NOTIMPL;
+  }
+  bool handled() const { return handled_ != FALSE; }
+
+ private:
+  std::wstring uri_;
+  BOOL handled_ = FALSE;
+};
+
+}  // namespace
+
+class FakeWebView final
+    : public Counted<
+          StubICoreWebView2_22, IID_ICoreWebView2, IID_ICoreWebView2_2, IID_ICoreWebView2_3,
+          IID_ICoreWebView2_4, IID_ICoreWebView2_5, IID_ICoreWebView2_6, IID_ICoreWebView2_7,
+          IID_ICoreWebView2_8, IID_ICoreWebView2_9, IID_ICoreWebView2_10, IID_ICoreWebView2_11,
+          IID_ICoreWebView2_12, IID_ICoreWebView2_13, IID_ICoreWebView2_14, IID_ICoreWebView2_15,
+          IID_ICoreWebView2_16, IID_ICoreWebView2_17, IID_ICoreWebView2_18, IID_ICoreWebView2_19,
+          IID_ICoreWebView2_20, IID_ICoreWebView2_21, IID_ICoreWebView2_22> {
+ public:
+  explicit FakeWebView(FakeRuntime& runtime) : Counted(runtime) { runtime_.setWebView(this); }
+  ~FakeWebView() override { runtime_.setWebView(nullptr); }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
+    return queryOldOrNew(id, out);
+  }
+
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
+    runtime_.record("WebView.get_Settings");
+    if (!settings_) settings_ = Ref<FakeSettings>::adopt(new FakeSettings(runtime_));
+    *settings = settings_.get();
+    settings_->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+      LPCWSTR script,
+      ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
+    runtime_.record("WebView.AddScriptToExecuteOnDocumentCreated");
+    runtime_.scripts.emplace_back(script);
+    auto held =
+        Ref<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::share(handler);
+    const std::wstring id = std::to_wstring(runtime_.scripts.size());
+    runtime_.later([held, id] {
+      if (held) held->Invoke(S_OK, id.c_str());
+    });
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override {
+    runtime_.record("WebView.AddWebResourceRequestedFilter " + text(uri) + " " +
+                    std::to_string(context));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override {
+    std::ostringstream entry;
+    entry << "WebView.AddWebResourceRequestedFilterWithRequestSourceKinds " << text(uri) << " "
+          << context << " " << std::hex << static_cast<unsigned>(kinds);
+    runtime_.record(entry.str());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
+                           EventRegistrationToken* token) override {
+    runtime_.record("WebView.add_WebResourceRequested");
+    requested_ = Ref<ICoreWebView2WebResourceRequestedEventHandler>::share(handler);
+    token->value = 1;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken token) override {
+    runtime_.record("WebView.remove_WebResourceRequested");
+    if (token.value == 1) requested_.reset();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
+                         EventRegistrationToken* token) override {
+    runtime_.record("WebView.add_NewWindowRequested");
+    newWindow_ = Ref<ICoreWebView2NewWindowRequestedEventHandler>::share(handler);
+    token->value = 2;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken token) override {
+    runtime_.record("WebView.remove_NewWindowRequested");
+    if (token.value == 2) newWindow_.reset();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
+    runtime_.record("WebView.Navigate " + text(uri));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
+                                          ICoreWebView2ExecuteScriptCompletedHandler*) override {
+    runtime_.record("WebView.ExecuteScript " + text(script));
+    return S_OK;
+  }
+
+  // The engine lets go of every handler when its controller closes.
+  void dropHandlers() {
+    requested_.reset();
+    newWindow_.reset();
+  }
+
+  FakeResponse raiseRequest(const FakeRequest& request) {
+    auto args = Ref<FakeRequestArgs>::adopt(new FakeRequestArgs(runtime_, request));
+    if (!requested_) return {};
+    requested_->Invoke(this, args.get());
+    // A deferred answer comes from the event loop.
+    for (int round = 0; round < 1000 && !args->finished(); ++round) runPendingMessages();
+    FakeResponse response = args->answer();
+    response.answered = args->finished();
+    return response;
+  }
+
+  bool raiseNewWindow(const std::wstring& uri) {
+    auto args = Ref<FakeNewWindowArgs>::adopt(new FakeNewWindowArgs(runtime_, uri));
+    if (newWindow_) newWindow_->Invoke(this, args.get());
+    return args->handled();
+  }
+
+ private:
+  Ref<FakeSettings> settings_;
+  Ref<ICoreWebView2WebResourceRequestedEventHandler> requested_;
+  Ref<ICoreWebView2NewWindowRequestedEventHandler> newWindow_;
+};
+
+namespace {
+
+class FakeController final
+    : public Counted<StubICoreWebView2Controller4, IID_ICoreWebView2Controller,
+                     IID_ICoreWebView2Controller2, IID_ICoreWebView2Controller3,
+                     IID_ICoreWebView2Controller4> {
+ public:
+  FakeController(FakeRuntime& runtime, HWND parent)
+      : Counted(runtime),
+        parent_(parent),
+        webview_(Ref<FakeWebView>::adopt(new FakeWebView(runtime))) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
+    return queryOldOrNew(id, out);
+  }
+
+  HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** webview) override {
+    runtime_.record("Controller.get_CoreWebView2");
+    *webview = webview_.get();
+    if (*webview != nullptr) (*webview)->AddRef();
+    return webview_ ? S_OK : E_UNEXPECTED;
+  }
+  HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
+    std::ostringstream entry;
+    entry << "Controller.put_Bounds " << bounds.left << " " << bounds.top << " " << bounds.right
+          << " " << bounds.bottom;
+    runtime_.record(entry.str());
+    runtime_.bounds = bounds;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
+    runtime_.record("Controller.put_IsVisible " + std::to_string(visible));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
+    runtime_.record("Controller.MoveFocus " + std::to_string(reason));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override {
+    runtime_.record("Controller.put_AllowExternalDrop " + std::to_string(allow));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Close() override {
+    runtime_.record("Controller.Close");
+    runtime_.parentAtClose = parent_;
+    runtime_.parentExistedAtClose = IsWindow(parent_) != FALSE;
+    if (webview_) webview_->dropHandlers();
+    webview_.reset();
+    return S_OK;
+  }
+
+ private:
+  HWND parent_;
+  Ref<FakeWebView> webview_;
+};
+
+class FakeEnvironment final
+    : public Counted<StubICoreWebView2Environment, IID_ICoreWebView2Environment> {
+ public:
+  explicit FakeEnvironment(FakeRuntime& runtime) : Counted(runtime) {}
+
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+      HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
+    runtime_.record("Environment.CreateCoreWebView2Controller");
+    ++runtime_.controllersCreated;
+    auto held = Ref<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
+    FakeRuntime* runtime = &runtime_;
+    runtime_.later([runtime, held, parent] {
+      const HRESULT result = runtime->behaviour().controllerResult;
+      if (FAILED(result)) {
+        held->Invoke(result, nullptr);
+        return;
+      }
+      auto controller = Ref<FakeController>::adopt(new FakeController(*runtime, parent));
+      held->Invoke(S_OK, controller.get());
+    });
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                            ICoreWebView2WebResourceResponse** response) override {
+    runtime_.record("Environment.CreateWebResourceResponse " + std::to_string(status));
+    FakeResponse made{.answered = true,
+                      .status = status,
+                      .reason = reason != nullptr ? reason : L"",
+                      .headers = headers != nullptr ? headers : L"",
+                      .body = {}};
+    if (content != nullptr) {
+      char chunk[4096];
+      ULONG read = 0;
+      while (SUCCEEDED(content->Read(chunk, sizeof chunk, &read)) && read > 0) {
+        made.body.append(chunk, read);
+      }
+    }
+    *response = new FakeResponseObject(runtime_, std::move(made));
+    return S_OK;
+  }
+};
+
+}  // namespace
+
+FakeRuntime::FakeRuntime(Behaviour behaviour)
+    : behaviour_(behaviour), ui_(host::win::UiThread::create()) {}
+
+FakeRuntime::~FakeRuntime() { runPendingMessages(); }
+
+host::win::CreateEnvironment FakeRuntime::creator() {
+  return [this](PCWSTR browserFolder, PCWSTR dataFolder, ICoreWebView2EnvironmentOptions* options,
+                ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) -> HRESULT {
+    record("CreateCoreWebView2EnvironmentWithOptions");
+    browserFolderGiven = browserFolder != nullptr;
+    if (dataFolder != nullptr) userDataFolder = dataFolder;
+    if (options != nullptr) {
+      LPWSTR arguments = nullptr;
+      if (SUCCEEDED(options->get_AdditionalBrowserArguments(&arguments)) && arguments) {
+        browserArguments = arguments;
+      }
+      CoTaskMemFree(arguments);
+    }
+    if (FAILED(behaviour_.environmentStart)) return behaviour_.environmentStart;
+    auto held = Ref<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler);
+    later([this, held] {
+      if (FAILED(behaviour_.environmentResult)) {
+        held->Invoke(behaviour_.environmentResult, nullptr);
+        return;
+      }
+      auto environment = Ref<FakeEnvironment>::adopt(new FakeEnvironment(*this));
+      held->Invoke(S_OK, environment.get());
+    });
+    return S_OK;
+  };
+}
+
+FakeResponse FakeRuntime::request(const FakeRequest& request) {
+  return webview_ != nullptr ? webview_->raiseRequest(request) : FakeResponse{};
+}
+
+bool FakeRuntime::requestNewWindow(const std::wstring& uri) {
+  return webview_ != nullptr && webview_->raiseNewWindow(uri);
+}
+
+std::size_t FakeRuntime::indexOf(const std::string& prefix) const {
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    if (log[i].starts_with(prefix)) return i;
+  }
+  return std::string::npos;
+}
+
+void runPendingMessages() {
+  MSG message{};
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+}  // namespace orvex::test

@@ -1,0 +1,107 @@
+#pragma once
+
+// A WebView2 runtime of our own for the tests: COM objects implementing the SDK's interfaces
+// that the binding uses, handed to it through the seam of the environment-creating function.
+// Every call is recorded; completions arrive from the event loop, as the real runtime's do.
+
+#include <WebView2.h>
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/win/com_object.h"
+#include "host/win/ui_thread.h"
+#include "host/win/webview2_loader.h"
+
+namespace orvex::test {
+
+class FakeWebView;
+
+// One intercepted request that a test raises, and what the binding answered.
+struct FakeRequest {
+  std::wstring uri;
+  std::wstring method = L"GET";
+  std::vector<std::pair<std::wstring, std::wstring>> headers;
+  // None: the engine gives no body at all.
+  std::optional<std::string> body;
+};
+
+struct FakeResponse {
+  bool answered = false;
+  int status = 0;
+  std::wstring reason;
+  std::wstring headers;
+  std::string body;
+};
+
+// How the fake runtime behaves; each failure ends its step with the code given.
+struct FakeBehaviour {
+  HRESULT environmentStart = S_OK;   // returned by the creating function itself
+  HRESULT environmentResult = S_OK;  // passed to the environment's completion
+  HRESULT controllerResult = S_OK;   // passed to the controller's completion
+  bool newerInterfaces = true;       // ICoreWebView2_22, Controller2..4 and Settings2..9
+};
+
+class FakeRuntime {
+ public:
+  using Behaviour = FakeBehaviour;
+
+  FakeRuntime() : FakeRuntime(Behaviour{}) {}
+  explicit FakeRuntime(Behaviour behaviour);
+  ~FakeRuntime();
+
+  // The stand-in for CreateCoreWebView2EnvironmentWithOptions.
+  host::win::CreateEnvironment creator();
+
+  const Behaviour& behaviour() const { return behaviour_; }
+  // Every call the binding made, in order, as "Interface.Method arguments".
+  std::vector<std::string> log;
+  // The scripts added to run at document creation, in order.
+  std::vector<std::wstring> scripts;
+  // Settings as last put, by name ("IsStatusBarEnabled"); text settings too, as text.
+  std::map<std::string, std::wstring> settings;
+  // What the environment was created with.
+  std::optional<std::wstring> userDataFolder;
+  std::wstring browserArguments;
+  bool browserFolderGiven = false;
+  int controllersCreated = 0;
+  RECT bounds{};
+  HWND parentAtClose = nullptr;
+  bool parentExistedAtClose = false;
+
+  // COM objects of this runtime still alive.
+  int liveObjects() const { return live_; }
+  void objectMade() { ++live_; }
+  void objectGone() { --live_; }
+
+  // Runs a completion later, from the event loop.
+  void later(std::move_only_function<void()> work) { ui_->post(std::move(work)); }
+
+  // The web view once the controller exists.
+  FakeWebView* webview() const { return webview_; }
+  void setWebView(FakeWebView* view) { webview_ = view; }
+
+  // Raises WebResourceRequested and runs the event loop until the binding has answered (or
+  // gives up after the queue is empty, leaving the answer unset).
+  FakeResponse request(const FakeRequest& request);
+  // Raises NewWindowRequested; whether the binding marked it handled.
+  bool requestNewWindow(const std::wstring& uri);
+
+  void record(std::string entry) { log.push_back(std::move(entry)); }
+  std::size_t indexOf(const std::string& prefix) const;  // first entry starting so; npos if none
+
+ private:
+  Behaviour behaviour_;
+  std::unique_ptr<host::win::UiThread> ui_;
+  FakeWebView* webview_ = nullptr;
+  int live_ = 0;
+};
+
+// Runs the calling thread's pending messages.
+void runPendingMessages();
+
+}  // namespace orvex::test

@@ -1,0 +1,320 @@
+// The WebView2 binding against a fake runtime: what the binding asks of the component, in which
+// order, and how it answers the requests and events the component raises.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+
+#include "host/win/native.h"
+#include "host/win/profile_folder.h"
+#include "host/win/text.h"
+#include "host/win/webview2_view.h"
+#include "local_pages/local_origin_handler.h"
+#include "opener/recording_launcher.h"
+#include "shell/assemble.h"
+#include "tests/win/webview/fake_runtime.h"
+
+namespace orvex::host {
+namespace {
+
+using test::FakeRequest;
+using test::FakeResponse;
+using test::FakeRuntime;
+using win::narrow;
+using win::widen;
+
+BOOL CALLBACK countWindow(HWND, LPARAM count) {
+  ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+// Top-level windows of this thread other than message-only ones.
+int windowsOfThisThread() {
+  int count = 0;
+  EnumThreadWindows(GetCurrentThreadId(), countWindow, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+FakeRequest getRequest(const std::string& url) {
+  return FakeRequest{.uri = widen(url), .method = L"GET", .headers = {}, .body = std::nullopt};
+}
+
+win::WebViewFactory fakeFactory(FakeRuntime& runtime) {
+  return
+      [&runtime](HWND parent, const WindowSettings& settings, const win::WebViewOptions& options) {
+        return win::createWebView2(runtime.creator(), parent, settings, options);
+      };
+}
+
+std::expected<Application, std::string> buildWith(FakeRuntime& runtime,
+                                                  AppContext context = generateContext()) {
+  Builder builder;
+  assembleProgram(builder, std::make_shared<opener::RecordingLauncher>());
+  return buildApplication(std::move(builder), std::move(context), fakeFactory(runtime));
+}
+
+class BindingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto built = buildWith(runtime);
+    ASSERT_TRUE(built.has_value()) << built.error();
+    app.emplace(std::move(*built));
+  }
+
+  HWND mainWindow() { return app->native().window("main")->window->handle(); }
+  std::string key() { return app->native().key.scriptValue(); }
+
+  // A call as the page-side set-up sends it.
+  std::string callText(const std::string& command, const Json& args, const std::string& key) {
+    return Json{{"id", 7}, {"cmd", command}, {"key", key}, {"args", args}}.dump();
+  }
+
+  FakeRuntime runtime;
+  std::optional<Application> app;
+};
+
+TEST_F(BindingTest, EnvironmentGetsTheProfileFolderAndTheBrowserSwitches) {
+  EXPECT_FALSE(runtime.browserFolderGiven);
+  EXPECT_EQ(runtime.userDataFolder, win::profileFolder("com.kalmora.desktop"));
+  EXPECT_EQ(runtime.browserArguments,
+            L"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection");
+  EXPECT_EQ(runtime.controllersCreated, 1);
+}
+
+TEST_F(BindingTest, EverySettingOfTheTableIsApplied) {
+  const struct {
+    const char* name;
+    const wchar_t* value;
+  } expected[] = {
+      {"IsStatusBarEnabled", L"0"},
+      {"IsZoomControlEnabled", L"0"},
+      {"IsPinchZoomEnabled", L"0"},
+      {"AreDevToolsEnabled", L"0"},
+      {"IsScriptEnabled", L"1"},
+      {"IsGeneralAutofillEnabled", L"1"},
+      {"IsSwipeNavigationEnabled", L"0"},
+      {"IsNonClientRegionSupportEnabled", L"1"},
+      {"AreDefaultContextMenusEnabled", L"1"},
+  };
+  for (const auto& setting : expected) {
+    auto found = runtime.settings.find(setting.name);
+    ASSERT_NE(found, runtime.settings.end()) << setting.name << " was not set";
+    EXPECT_EQ(found->second, setting.value) << setting.name;
+  }
+  // Left to the component: the user agent, and the accelerator keys (no option asks to switch
+  // them off).
+  EXPECT_FALSE(runtime.settings.contains("UserAgent"));
+  EXPECT_FALSE(runtime.settings.contains("AreBrowserAcceleratorKeysEnabled"));
+  EXPECT_NE(runtime.indexOf("Controller.put_AllowExternalDrop 0"), std::string::npos);
+}
+
+TEST_F(BindingTest, FourScriptsInOrderThenFiltersThenTheFirstNavigation) {
+  AppContext context = generateContext();
+  ASSERT_EQ(runtime.scripts.size(), 4u);
+  // The host's set-up (its key and the relay), the global bridge, then the opener's two
+  // scripts, each in a function of its own.
+  EXPECT_NE(runtime.scripts[0].find(widen(key())), std::wstring::npos);
+  EXPECT_NE(runtime.scripts[0].find(L"http://ipc.localhost/"), std::wstring::npos);
+  EXPECT_EQ(runtime.scripts[1], widen(context.globalScripts.at(0)));
+  EXPECT_EQ(runtime.scripts[2], widen(context.globalScripts.at(1)));
+  EXPECT_TRUE(runtime.scripts[3].starts_with(L"(function () {")) << narrow(runtime.scripts[3]);
+
+  const std::size_t navigation = runtime.indexOf("WebView.Navigate ");
+  ASSERT_NE(navigation, std::string::npos);
+  EXPECT_EQ(runtime.log[navigation], "WebView.Navigate " + context.settings.windows.at(0).url);
+  for (const char* earlier :
+       {"WebView.AddWebResourceRequestedFilterWithRequestSourceKinds http://orvex.localhost/* 0 "
+        "ffffffff",
+        "WebView.AddWebResourceRequestedFilterWithRequestSourceKinds http://ipc.localhost/* 0 "
+        "ffffffff",
+        "WebView.add_WebResourceRequested", "WebView.add_NewWindowRequested",
+        "Settings.put_IsStatusBarEnabled"}) {
+    const std::size_t at = runtime.indexOf(earlier);
+    ASSERT_NE(at, std::string::npos) << earlier;
+    EXPECT_LT(at, navigation) << earlier;
+  }
+  std::size_t lastScript = 0;
+  for (std::size_t i = 0; i < runtime.log.size(); ++i) {
+    if (runtime.log[i] == "WebView.AddScriptToExecuteOnDocumentCreated") lastScript = i;
+  }
+  EXPECT_LT(lastScript, navigation);
+  EXPECT_EQ(runtime.indexOf("WebView.AddWebResourceRequestedFilter "), std::string::npos)
+      << "the older filter misses frames of another origin";
+}
+
+TEST_F(BindingTest, LocalOriginIsAnsweredByTheHandlerWithStatusHeadersAndBytes) {
+  AppContext context = generateContext();
+  const LocalOriginHandler handler = LocalOriginHandler::forWebView(
+      context.assets, LocalOriginForm::HttpHost, context.settings.windows.at(0).url);
+  for (const char* path : {"/", "/main.js", "/assets/javascript.svg", "/nothing.css"}) {
+    const std::string url = std::string("http://orvex.localhost") + path;
+    const LocalResponse expected = handler.answer(LocalRequest{.url = url});
+    const FakeResponse got = runtime.request(getRequest(url));
+    ASSERT_TRUE(got.answered) << url;
+    EXPECT_EQ(got.status, expected.status) << url;
+    EXPECT_EQ(got.reason, L"OK") << url;
+    std::string headers;
+    for (const auto& [name, value] : expected.headers) {
+      headers += (headers.empty() ? "" : "\r\n") + name + ": " + value;
+    }
+    EXPECT_EQ(narrow(got.headers), headers) << url;
+    EXPECT_EQ(got.body, std::string(expected.body.begin(), expected.body.end())) << url;
+  }
+}
+
+TEST_F(BindingTest, CommandChannelAdmitsByTheEnginesOriginHeaderOnly) {
+  const std::string greeting = "Hello, Ann! You've been greeted from C++!";
+  const std::string unreadable =
+      Json{{"ok", false}, {"value", "the call of command greet reached the host unreadable"}}
+          .dump();
+  const struct {
+    const char* label;
+    std::optional<std::wstring> origin;
+    bool withBody;
+    bool rightKey;
+    std::size_t nesting;  // arrays around the name, beyond what any call needs
+    int status;
+    std::string reply;  // the JSON answer; empty for none
+  } cases[] = {
+      {"local origin", L"http://orvex.localhost", true, true, 0, 200,
+       Json{{"ok", true}, {"value", greeting}}.dump()},
+      {"service origin", L"https://orvex.cloud", true, true, 0, 200,
+       Json{{"ok", false}, {"value", "Command greet not allowed by ACL"}}.dump()},
+      {"opaque origin", L"null", true, true, 0, 200,
+       Json{{"ok", false}, {"value", "Command greet not allowed by ACL"}}.dump()},
+      {"no origin", std::nullopt, true, true, 0, 204, ""},
+      {"wrong key", L"http://orvex.localhost", true, false, 0, 204, ""},
+      {"no body", L"http://orvex.localhost", false, true, 0, 200, unreadable},
+      {"nested past the bound", L"http://orvex.localhost", true, true, 200, 200,
+       Json{{"ok", false}, {"value", "the call is nested deeper than 128 levels"}}.dump()},
+  };
+  for (const auto& c : cases) {
+    FakeRequest request = getRequest("http://ipc.localhost/greet");
+    request.method = L"POST";
+    if (c.origin) request.headers.emplace_back(L"Origin", *c.origin);
+    request.headers.emplace_back(L"Content-Type", L"text/plain;charset=UTF-8");
+    // The call's text claims the local origin; only the header may decide.
+    if (c.withBody) {
+      request.body = Json{{"id", 3},
+                          {"cmd", "greet"},
+                          {"key", c.rightKey ? key() : std::string(64, '0')},
+                          {"args", {{"name", "Ann"}}},
+                          {"origin", "http://orvex.localhost"}}
+                         .dump();
+      if (c.nesting > 0) {
+        request.body->pop_back();
+        *request.body +=
+            ",\"deep\":" + std::string(c.nesting, '[') + std::string(c.nesting, ']') + "}";
+      }
+    }
+    const FakeResponse got = runtime.request(request);
+    ASSERT_TRUE(got.answered) << c.label;
+    EXPECT_EQ(got.status, c.status) << c.label;
+    EXPECT_EQ(got.body, c.reply) << c.label;
+    if (c.origin) {
+      EXPECT_NE(narrow(got.headers).find("Access-Control-Allow-Origin: " + narrow(*c.origin)),
+                std::string::npos)
+          << c.label << ": " << narrow(got.headers);
+    }
+  }
+}
+
+TEST_F(BindingTest, NewWindowRequestsAreHandledAndNothingIsCreated) {
+  for (const wchar_t* uri : {L"https://example.com/", L"http://orvex.localhost/", L"about:blank"}) {
+    EXPECT_TRUE(runtime.requestNewWindow(uri)) << narrow(uri);
+  }
+  EXPECT_EQ(runtime.indexOf("NewWindowArgs.put_NewWindow"), std::string::npos);
+  EXPECT_EQ(runtime.controllersCreated, 1);
+}
+
+TEST_F(BindingTest, BoundsFollowResizeAndScaleChangesVisibilityAndFocusFollowTheWindow) {
+  HWND window = mainWindow();
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(runtime.bounds.right, client.right);
+  EXPECT_EQ(runtime.bounds.bottom, client.bottom);
+
+  SetWindowPos(window, nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  GetClientRect(window, &client);
+  EXPECT_EQ(runtime.bounds.right, client.right);
+  EXPECT_EQ(runtime.bounds.bottom, client.bottom);
+
+  // A move to a monitor of another scale: the window takes the system's suggested rectangle and
+  // the web view follows its new client area.
+  RECT suggested{10, 10, 10 + 900, 10 + 640};
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  GetClientRect(window, &client);
+  EXPECT_EQ(runtime.bounds.right, client.right);
+  EXPECT_EQ(runtime.bounds.bottom, client.bottom);
+  EXPECT_GT(client.right, 700 - 50);
+
+  ShowWindow(window, SW_MINIMIZE);
+  EXPECT_EQ(runtime.log.back(), "Controller.put_IsVisible 0");
+  ShowWindow(window, SW_RESTORE);
+  EXPECT_NE(std::find(runtime.log.rbegin(), runtime.log.rend(), "Controller.put_IsVisible 1"),
+            runtime.log.rend());
+
+  runtime.log.clear();
+  SendMessageW(window, WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(runtime.log, std::vector<std::string>{"Controller.MoveFocus 0"});
+}
+
+TEST_F(BindingTest, ClosingEndsTheLoopWithZeroAndReleasesEveryObject) {
+  HWND window = mainWindow();
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(app->runEventLoop(), 0);
+  EXPECT_EQ(runtime.parentAtClose, window);
+  EXPECT_TRUE(runtime.parentExistedAtClose) << "the controller must close before its window goes";
+  EXPECT_EQ(windowsOfThisThread(), 0);
+  app.reset();
+  test::runPendingMessages();
+  EXPECT_EQ(runtime.liveObjects(), 0);
+}
+
+TEST(BindingOnAnOlderRuntime, UsesTheOlderFilterAndSkipsTheNewerSettings) {
+  FakeRuntime runtime(test::FakeBehaviour{S_OK, S_OK, S_OK, false});
+  {
+    auto app = buildWith(runtime);
+    ASSERT_TRUE(app.has_value()) << app.error();
+    EXPECT_NE(runtime.indexOf("WebView.AddWebResourceRequestedFilter http://orvex.localhost/* 0"),
+              std::string::npos);
+    EXPECT_EQ(runtime.indexOf("WebView.AddWebResourceRequestedFilterWithRequestSourceKinds"),
+              std::string::npos);
+    EXPECT_EQ(runtime.indexOf("Controller.put_AllowExternalDrop"), std::string::npos);
+    EXPECT_FALSE(runtime.settings.contains("IsNonClientRegionSupportEnabled"));
+    EXPECT_EQ(runtime.settings.at("IsStatusBarEnabled"), L"0");
+    const FakeResponse got = runtime.request(getRequest("http://orvex.localhost/"));
+    EXPECT_EQ(got.status, 200);
+  }
+  test::runPendingMessages();
+  EXPECT_EQ(runtime.liveObjects(), 0);
+}
+
+TEST(BindingFailures, EachFailedStepEndsTheBuildWithItsMessageAndNoWindow) {
+  const struct {
+    FakeRuntime::Behaviour behaviour;
+    const char* message;
+  } cases[] = {
+      {{HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), S_OK, S_OK, true},
+       "the WebView2 runtime is not installed (0x80070002)"},
+      {{S_OK, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), S_OK, true},
+       "the WebView2 runtime is not installed (0x80070002)"},
+      {{S_OK, E_ACCESSDENIED, S_OK, true},
+       "the WebView2 environment could not be created (0x80070005)"},
+      {{S_OK, S_OK, E_ABORT, true}, "the WebView2 controller could not be created (0x80004004)"},
+  };
+  for (const auto& c : cases) {
+    FakeRuntime runtime(c.behaviour);
+    {
+      auto app = buildWith(runtime);
+      ASSERT_FALSE(app.has_value()) << c.message;
+      EXPECT_EQ(app.error(), c.message);
+    }
+    test::runPendingMessages();
+    EXPECT_EQ(windowsOfThisThread(), 0) << c.message;
+    EXPECT_EQ(runtime.liveObjects(), 0) << c.message;
+  }
+}
+
+}  // namespace
+}  // namespace orvex::host
