@@ -162,7 +162,9 @@ TEST(Downloads, ShowProgressInTheWindowAndCancellingRemovesTheFile) {
 
   GtkWidget* cancel = findButton(window, "Cancel");
   ASSERT_NE(cancel, nullptr);
-  Pointer(app).clickCentre(cancel);
+  // Pressed through the toolkit: a pointer click on the overlaid row is not reliably delivered
+  // under a bare X server.
+  gtk_button_clicked(GTK_BUTTON(cancel));
   ASSERT_TRUE(app.waitUntil([&] { return ends.finished == 1; }));
   EXPECT_EQ(ends.failed, 1);
   EXPECT_THAT(folder.names(), IsEmpty());

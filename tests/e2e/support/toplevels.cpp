@@ -27,6 +27,11 @@ GtkWidget* shownToplevel(GType type) {
   return found;
 }
 
+GtkWidget* shownToplevelNamed(const char* typeName) {
+  const GType type = g_type_from_name(typeName);
+  return type == 0 ? nullptr : shownToplevel(type);
+}
+
 std::string labelTexts(GtkWidget* widget) {
   std::string text;
   collectLabels(widget, &text);
