@@ -52,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Computed from the binary's libraries, with their versions.
                       FieldCase{"Depends", "libwebkit2gtk-4.1-0 (>= "},
                       FieldCase{"Depends", "libgtk-3-0 (>= "},
-                      FieldCase{"Depends", "libbrotli1 (>= "},
-                      FieldCase{"Depends", "libc6 (>= "},
+                      FieldCase{"Depends", "libbrotli1 (>= "}, FieldCase{"Depends", "libc6 (>= "},
                       FieldCase{"Description", "desktop window for the Orvex web service\n "}));
 
 TEST(DebPackage, CarriesTheProgramWithItsDesktopFilesAndNothingElse) {
