@@ -1,6 +1,8 @@
 #include "opener/glob_pattern.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_set>
 #include <utility>
 
 #include "opener/unicode_text.h"
@@ -59,7 +61,9 @@ std::vector<CharSpan> parseSet(std::u32string_view body) {
 enum class Outcome { Match, NoMatchHere, NoMatchAnywhere };
 
 // Backtracking over the tokens. "No match anywhere" prunes the search once the text has run
-// out, which keeps runs of "*" from trying every split again.
+// out, which keeps runs of "*" from trying every split again; a wildcard that already failed from
+// one place in the text is not tried from there again, so no text (a page's, say) can make the
+// search take more than tokens × text² steps.
 class Matcher {
  public:
   Matcher(const std::vector<Token>& tokens, const std::u32string& text, MatchOptions options)
@@ -97,6 +101,15 @@ class Matcher {
   }
 
   Outcome run(std::size_t token, std::size_t at, bool afterSeparator) const {
+    const std::uint64_t state =
+        (std::uint64_t{token} * (text_.size() + 1) + at) * 2 + afterSeparator;
+    if (failedRuns_.contains(state)) return Outcome::NoMatchHere;
+    const Outcome outcome = runOnce(token, at, afterSeparator);
+    if (outcome == Outcome::NoMatchHere) failedRuns_.insert(state);
+    return outcome;
+  }
+
+  Outcome runOnce(std::size_t token, std::size_t at, bool afterSeparator) const {
     const bool anyDepth = tokens_[token].kind == Token::Kind::AnyDepth;
     if (Outcome rest = from(token + 1, at, afterSeparator); rest != Outcome::NoMatchHere) {
       return rest;
@@ -123,6 +136,8 @@ class Matcher {
   const std::vector<Token>& tokens_;
   const std::u32string& text_;
   MatchOptions options_;
+  // (token, place, after a separator) of the wildcards that found no match from there.
+  mutable std::unordered_set<std::uint64_t> failedRuns_;
 };
 
 }  // namespace

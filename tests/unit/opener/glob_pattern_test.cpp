@@ -120,5 +120,13 @@ TEST(GlobMatch, ManyStarsGiveUpOnceTheTextRunsOut) {
   EXPECT_FALSE(pattern.matches(std::string(4000, 'a')));
 }
 
+TEST(GlobMatch, ManyStarsFailingBeforeTheEndTryEachSplitOnce) {
+  // The last character fails to match while text is still left, so pruning at the end of the
+  // text does not help: without remembering failed splits this takes longer than the test may.
+  const auto pattern = GlobPattern::compile("*a*a*a*a*a*a*a*a*a*a?b").value();
+  EXPECT_FALSE(pattern.matches(std::string(500, 'a') + "c"));
+  EXPECT_TRUE(pattern.matches(std::string(500, 'a') + "b"));
+}
+
 }  // namespace
 }  // namespace orvex::opener
