@@ -15,7 +15,10 @@ function(orvex_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
   endif()
-  set(properties TIMEOUT ${T_TIMEOUT})
+  # No session bus unless a test makes its own: a bus shared by tests (the one GLib would start
+  # for the display) would make programs of different tests one instance of the application.
+  set(properties TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/orvex-tests-have-no-session-bus")
   if(T_LABELS)
     # Escaped so that the list reaches the tests whole instead of as separate properties.
     string(REPLACE ";" "\\;" labels "${T_LABELS}")
