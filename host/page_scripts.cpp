@@ -24,9 +24,10 @@ std::string setupScript(const BridgeKey& key) {
   return script;
 }
 
-std::string relayScript() {
+std::string relayScript(std::string_view localOrigin) {
   std::string script(embedded::host_relay_script());
   fill(script, "@MAX_MESSAGE_LENGTH@", maxMessageLength());
+  fill(script, "@LOCAL_ORIGIN@", Json(std::string(localOrigin)).dump());
   return script;
 }
 

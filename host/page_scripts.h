@@ -19,7 +19,7 @@ namespace orvex::host {
 std::string setupScript(const BridgeKey& key);
 
 // The relay that runs in the host's isolated script world.
-std::string relayScript();
+std::string relayScript(std::string_view localOrigin);
 
 // The global bridge object __HOST__, one of the program's global scripts.
 inline std::string_view globalBridgeScript() { return embedded::host_global_bridge_script(); }

@@ -101,7 +101,7 @@ void BridgeTransport::attach(WebKitUserContentManager* scripts, std::string wind
       scripts, signal.c_str(), G_CALLBACK(onMessage), attachment,
       +[](gpointer data, GClosure*) { delete static_cast<Attachment*>(data); }, GConnectFlags{});
   WebKitUserScript* relay = webkit_user_script_new_for_world(
-      relayScript().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      relayScript(localOrigin_).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(scripts, relay);
   webkit_user_script_unref(relay);

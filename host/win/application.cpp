@@ -26,7 +26,11 @@ namespace {
 // The host's own set-up for every document: the shared call channel of the page side, then the
 // relay that carries its calls to the command channel.
 std::string windowsSetupScript(const BridgeKey& key) {
-  return setupScript(key) + "\n" + std::string(embedded::host_fetch_relay_script());
+  std::string relay(embedded::host_fetch_relay_script());
+  constexpr std::string_view kLocalOrigin = "@LOCAL_ORIGIN@";
+  relay.replace(relay.find(kLocalOrigin), kLocalOrigin.size(),
+                Json(localOrigin(LocalOriginForm::HttpHost)).dump());
+  return setupScript(key) + "\n" + relay;
 }
 
 }  // namespace

@@ -353,5 +353,51 @@ TEST_F(LinkClicks, HandedOutLinksOfARemotePageOpenNowhere) {
   EXPECT_THAT(visibleToplevels(), Eq(1u));
 }
 
+// A page of another origin that lays the greeting page over itself must not get the user's
+// clicks turned into the greeting page's actions. A local page framing it keeps it working,
+// which also shows that the click below lands on the logo.
+TEST_F(LinkClicks, TheGreetingPageFramedByAnotherOriginOffersNothingToClick) {
+  AppHarness app({.url = "orvex://localhost/"});
+  ASSERT_TRUE(app.waitForLoad());
+  ASSERT_TRUE(app.waitUntil(
+      [&] { return app.eval("[...document.images].every(i => i.complete)") == "true"; }));
+  const Json logo = Json::parse(
+      app.eval("(() => { const r = document.querySelector('img.framework').getBoundingClientRect();"
+               " return [r.left + r.width / 2, r.top + r.height / 2]; })()"),
+      nullptr, false);
+  ASSERT_TRUE(logo.is_array());
+  const auto clickLogoPlace = [&] {
+    Pointer pointer(app);
+    pointer.moveTo(GTK_WIDGET(app.view()), static_cast<int>(logo[0].get<double>()),
+                   static_cast<int>(logo[1].get<double>()));
+    pointer.button(1, true);
+    pointer.button(1, false);
+  };
+  // The greeting page again, filling the view from a frame of its own origin.
+  constexpr const char* kCover = R"(
+    <style>html, body { margin: 0; height: 100%; overflow: hidden }
+      iframe { position: fixed; inset: 0; width: 100vw; height: 100vh; border: 0 }</style>
+    <iframe src="orvex://localhost/" onload="window.frameLoaded = true"></iframe>)";
+
+  app.eval("document.body.insertAdjacentHTML('beforeend', " + Json(kCover).dump() + "); true");
+  ASSERT_TRUE(app.waitUntil([&] { return app.eval("window.frameLoaded === true") == "true"; }));
+  app.pump(500ms);
+  clickLogoPlace();
+  EXPECT_THAT(recordsOnceThereAre(app, 1), ElementsAre(opened("https://orvex.cloud/")));
+
+  LoopbackServer server;
+  server.serve("/", {"text/html", std::string("<!doctype html><title>cover</title>") + kCover});
+  webkit_web_view_load_uri(app.view(), server.url("/").c_str());
+  ASSERT_TRUE(app.waitUntil([&] { return app.eval("document.title") == "\"cover\""; }));
+  // A stopped frame never fires its load event: give a frame that does load the time to.
+  app.waitUntil([&] { return app.eval("window.frameLoaded === true") == "true"; }, 5s);
+  app.pump(500ms);
+  clickLogoPlace();
+  app.pump(1500ms);
+  EXPECT_THAT(app.launcher().records(), ElementsAre(opened("https://orvex.cloud/")));
+  EXPECT_THAT(app.eval("document.title"), Eq("\"cover\""));
+  EXPECT_THAT(visibleToplevels(), Eq(1u));
+}
+
 }  // namespace
 }  // namespace orvex::testing

@@ -7,6 +7,26 @@
   "use strict";
   const channel = "http://ipc.localhost/";
   const doc = document;
+
+  // A local page inside a document of another origin could be dressed up by it so that the user
+  // clicks what the page never meant to offer; such a page is stopped before it shows anything
+  // and gets no call channel. Local pages inside local pages stay as they are.
+  function framedByAnotherOrigin() {
+    for (let w = window; w !== w.top; ) {
+      w = w.parent;
+      try {
+        if (w.location.origin !== self.origin) return true;
+      } catch (_) {
+        return true;
+      }
+    }
+    return false;
+  }
+  if (self.origin === @LOCAL_ORIGIN@ && framedByAnotherOrigin()) {
+    window.stop();
+    doc.documentElement?.remove();
+    return;
+  }
   const win = window;
   const listen = EventTarget.prototype.addEventListener;
   const dispatch = EventTarget.prototype.dispatchEvent;
