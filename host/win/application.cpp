@@ -160,6 +160,7 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
     options.firstAddress = settings.url;
     options.windowLabel = settings.label;
     options.webviewLabel = settings.label;
+    options.documentReplaced = [state, label = settings.label] { state->events.forget(label); };
     auto view = webViews(entry->window->handle(), settings, options);
     // Nothing has been shown yet: a failure leaves no window behind (the destructors close it).
     if (!view) return std::unexpected(view.error());

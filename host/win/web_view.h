@@ -43,6 +43,9 @@ struct WebViewOptions {
   CommandChannel* channel = nullptr;
   // Where replies settled on other threads are sent back to the web view.
   UiThread* ui = nullptr;
+  // Called when the main frame starts showing a new document: what the old one registered goes
+  // with it.
+  std::function<void()> documentReplaced = {};
 };
 
 // A web view filling its window's client area.

@@ -71,6 +71,7 @@ class WebView2View final : public WebView {
     if (webview_) {
       webview_->remove_WebResourceRequested(requested_);
       webview_->remove_NewWindowRequested(newWindow_);
+      webview_->remove_ContentLoading(contentLoading_);
     }
     controller_->Close();
     webview_.reset();
@@ -81,6 +82,7 @@ class WebView2View final : public WebView {
   // Handlers stay registered until close().
   EventRegistrationToken requested_{};
   EventRegistrationToken newWindow_{};
+  EventRegistrationToken contentLoading_{};
 
  private:
   Ref<ICoreWebView2Environment> environment_;
@@ -235,6 +237,15 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(const Create
         return args != nullptr ? args->put_Handled(TRUE) : S_OK;
       });
   webview->add_NewWindowRequested(newWindow.get(), &view->newWindow_);
+  if (options.documentReplaced) {
+    auto loading =
+        makeHandler<ContentLoading>([replaced = options.documentReplaced](
+                                        ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+          replaced();
+          return S_OK;
+        });
+    webview->add_ContentLoading(loading.get(), &view->contentLoading_);
+  }
 
   const HRESULT navigated = webview->Navigate(widen(options.firstAddress).c_str());
   if (FAILED(navigated)) {

@@ -300,6 +300,18 @@ class FakeWebView final
     if (token.value == 2) newWindow_.reset();
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
+                                               EventRegistrationToken* token) override {
+    runtime_.record("WebView.add_ContentLoading");
+    contentLoading_ = Ref<ICoreWebView2ContentLoadingEventHandler>::share(handler);
+    token->value = 3;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) override {
+    runtime_.record("WebView.remove_ContentLoading");
+    if (token.value == 3) contentLoading_.reset();
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     runtime_.record("WebView.Navigate " + text(uri));
     return S_OK;
@@ -314,6 +326,12 @@ class FakeWebView final
   void dropHandlers() {
     requested_.reset();
     newWindow_.reset();
+    contentLoading_.reset();
+  }
+
+  // The engine starts showing a new document in the main frame (its arguments are not read).
+  void raiseContentLoading() {
+    if (contentLoading_) contentLoading_->Invoke(this, nullptr);
   }
 
   FakeResponse raiseRequest(const FakeRequest& request) {
@@ -337,6 +355,7 @@ class FakeWebView final
   Ref<FakeSettings> settings_;
   Ref<ICoreWebView2WebResourceRequestedEventHandler> requested_;
   Ref<ICoreWebView2NewWindowRequestedEventHandler> newWindow_;
+  Ref<ICoreWebView2ContentLoadingEventHandler> contentLoading_;
 };
 
 namespace {
@@ -477,6 +496,10 @@ FakeResponse FakeRuntime::request(const FakeRequest& request) {
 
 bool FakeRuntime::requestNewWindow(const std::wstring& uri) {
   return webview_ != nullptr && webview_->raiseNewWindow(uri);
+}
+
+void FakeRuntime::loadNewDocument() {
+  if (webview_ != nullptr) webview_->raiseContentLoading();
 }
 
 std::size_t FakeRuntime::indexOf(const std::string& prefix) const {

@@ -90,6 +90,8 @@ class FakeRuntime {
   FakeResponse request(const FakeRequest& request);
   // Raises NewWindowRequested; whether the binding marked it handled.
   bool requestNewWindow(const std::wstring& uri);
+  // Raises ContentLoading: the main frame starts showing a new document.
+  void loadNewDocument();
 
   void record(std::string entry) { log.push_back(std::move(entry)); }
   std::size_t indexOf(const std::string& prefix) const;  // first entry starting so; npos if none

@@ -227,6 +227,27 @@ TEST_F(BindingTest, NewWindowRequestsAreHandledAndNothingIsCreated) {
   EXPECT_EQ(runtime.controllersCreated, 1);
 }
 
+TEST_F(BindingTest, ListenersGoWithTheDocumentThatRegisteredThem) {
+  const auto deliveries = [&] {
+    return std::count_if(runtime.log.begin(), runtime.log.end(), [](const std::string& entry) {
+      return entry.starts_with("WebView.ExecuteScript") && entry.find("deliver(") != entry.npos;
+    });
+  };
+  EventHub& events = app->native().events;
+  events.listen("main", "ping", 1);
+  events.emit("ping", Json("first"));
+  EXPECT_EQ(deliveries(), 1);
+
+  // Another document's handler 1 is not the one that listened.
+  runtime.loadNewDocument();
+  events.emit("ping", Json("second"));
+  EXPECT_EQ(deliveries(), 1);
+
+  events.listen("main", "ping", 1);
+  events.emit("ping", Json("third"));
+  EXPECT_EQ(deliveries(), 2);
+}
+
 TEST_F(BindingTest, BoundsFollowResizeAndScaleChangesVisibilityAndFocusFollowTheWindow) {
   HWND window = mainWindow();
   RECT client{};
