@@ -24,6 +24,12 @@ std::string setupScript(const BridgeKey& key) {
   return script;
 }
 
+std::string eventDeliveryScript(const Json& message) {
+  const Json text = message.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return "window.__HOST_INTERNALS__ && window.__HOST_INTERNALS__.deliver(" +
+         text.dump(-1, ' ', true) + ");";
+}
+
 std::string relayScript(std::string_view localOrigin) {
   std::string script(embedded::host_relay_script());
   fill(script, "@MAX_MESSAGE_LENGTH@", maxMessageLength());

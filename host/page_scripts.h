@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/json.h"
 #include "host/bridge_key.h"
 
 namespace orvex::embedded {
@@ -17,6 +18,10 @@ namespace orvex::host {
 // The host's own set-up for every document: __HOST_INTERNALS__ and its call channel, carrying
 // this run's key.
 std::string setupScript(const BridgeKey& key);
+
+// The script that hands one event message ({"event", "id", "payload"}) to the page side. The
+// message travels as a string literal that the page side parses, never as source.
+std::string eventDeliveryScript(const Json& message);
 
 // The relay that runs in the host's isolated script world.
 std::string relayScript(std::string_view localOrigin);

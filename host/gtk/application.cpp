@@ -57,10 +57,7 @@ Application::Native::Native(AppContext c, Builder b)
       builder(std::move(b)),
       key(BridgeKey::generate()),
       events([this](const std::string& label, const Json& message) {
-        // The message travels as a string literal that the page side parses, never as source.
-        const Json text = message.dump(-1, ' ', false, Json::error_handler_t::replace);
-        std::string script = "window.__HOST_INTERNALS__ && window.__HOST_INTERNALS__.deliver(" +
-                             text.dump(-1, ' ', true) + ");";
+        std::string script = eventDeliveryScript(message);
         onMainThread([this, label, script] {
           if (NativeWindow* w = window(label); w && w->view) {
             webkit_web_view_evaluate_javascript(w->view, script.c_str(), -1, nullptr, nullptr,

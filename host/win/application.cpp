@@ -41,10 +41,7 @@ Application::Native::Native(AppContext c, Builder b)
       key(BridgeKey::generate()),
       ui(win::UiThread::create()),
       events([this](const std::string& label, const Json& message) {
-        // The message travels as a string literal that the page side parses, never as source.
-        const Json text = message.dump(-1, ' ', false, Json::error_handler_t::replace);
-        std::string script = "window.__HOST_INTERNALS__ && window.__HOST_INTERNALS__.deliver(" +
-                             text.dump(-1, ' ', true) + ");";
+        std::string script = eventDeliveryScript(message);
         auto run = [this, label, script] {
           if (NativeWindow* w = window(label); w && w->view) w->view->runScript(script);
         };
