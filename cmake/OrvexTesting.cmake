@@ -20,9 +20,11 @@ function(orvex_add_test name)
   set(properties TIMEOUT ${T_TIMEOUT}
       ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/orvex-tests-have-no-session-bus")
   if(T_LABELS)
-    # Escaped so that the list reaches the tests whole instead of as separate properties.
-    string(REPLACE ";" "\\;" labels "${T_LABELS}")
-    list(APPEND properties LABELS "${labels}")
+    # One label made of all of them ("e2e-bridge"): a list does not survive test discovery, whose
+    # properties are written out flat, and would swallow the properties after it. Label selection
+    # is a regular expression, so `-L bridge` still finds it.
+    list(JOIN T_LABELS "-" label)
+    list(APPEND properties LABELS ${label})
   endif()
   if("e2e" IN_LIST T_LABELS)
     list(APPEND properties RESOURCE_LOCK display)
