@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace orvex::host {
@@ -75,8 +77,11 @@ TEST(SitePermissionStore, BoundsHowManyAnswersAFileCanHold) {
 }
 
 TEST(SitePermissionFile, SavesAndLoadsAndTreatsAMissingFileAsNoAnswers) {
-  char folder[] = "/tmp/orvex-permissions-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
+  // A folder of this test's own, on every system the tests run on.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("orvex-permissions-" + std::to_string(std::random_device{}()));
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
   const std::filesystem::path file = std::filesystem::path(folder) / "site-permissions";
   EXPECT_EQ(loadSitePermissions(file), SitePermissionStore{});
 
