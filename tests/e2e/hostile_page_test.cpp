@@ -131,8 +131,13 @@ TEST_F(HostilePage, OversizedCallsAreRefusedAndMemoryStaysBounded) {
                             "return out.map(r => r === 'no reply' ? r : r[0]);"),
               Eq(R"([false,false,false,"no reply"])"));
   expectAlive(app);
-  // The texts themselves pass through the process; the trees of their values never exist.
+  // The texts themselves pass through the process; the trees of their values never exist. Under
+  // AddressSanitizer freed memory waits in quarantine, so the peak says nothing about the bound.
+#if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(memoryKiB("VmHWM"), before + 200 * 1024) << "before: " << before << " KiB";
+#else
+  (void)before;
+#endif
 }
 
 TEST_F(HostilePage, CallsWithLoneSurrogatesSettle) {
