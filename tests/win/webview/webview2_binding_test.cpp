@@ -8,7 +8,7 @@
 #include "host/win/native.h"
 #include "host/win/profile_folder.h"
 #include "host/win/text.h"
-#include "host/win/webview2_view.h"
+#include "host/win/web_view_binding.h"
 #include "local_pages/local_origin_handler.h"
 #include "opener/recording_launcher.h"
 #include "shell/assemble.h"

@@ -1,4 +1,4 @@
-#include "host/win/webview2_loader.h"
+#include "host/win/web_view_loader.h"
 
 #include <cstdio>
 

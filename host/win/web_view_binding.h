@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/win/web_view.h"
-#include "host/win/webview2_loader.h"
+#include "host/win/web_view_loader.h"
 
 namespace orvex::host::win {
 

@@ -1,4 +1,4 @@
-#include "host/win/webview2_view.h"
+#include "host/win/web_view_binding.h"
 
 #include <functional>
 #include <optional>
@@ -7,7 +7,7 @@
 #include "host/win/text.h"
 #include "host/win/web_requests.h"
 #include "host/win/web_settings.h"
-#include "host/win/webview2_handlers.h"
+#include "host/win/web_view_handlers.h"
 #include "local_pages/local_origin_form.h"
 
 namespace orvex::host::win {
