@@ -64,11 +64,8 @@ void click(AppHarness& app, const std::string& id) {
                "').getBoundingClientRect(); return [r.left + 20, r.top + r.height / 2]; })()"),
       nullptr, false);
   ASSERT_TRUE(box.is_array());
-  Pointer pointer(app);
-  pointer.moveTo(GTK_WIDGET(app.view()), static_cast<int>(box[0].get<double>()),
-                 static_cast<int>(box[1].get<double>()));
-  pointer.button(1, true);
-  pointer.button(1, false);
+  Pointer(app).clickAt(GTK_WIDGET(app.view()), static_cast<int>(box[0].get<double>()),
+                       static_cast<int>(box[1].get<double>()));
 }
 
 TEST(Downloads, LandInTheDownloadFolderUnderTheirNamesNumberedWhenTakenAndAreAnnounced) {

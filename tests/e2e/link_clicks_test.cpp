@@ -367,11 +367,8 @@ TEST_F(LinkClicks, TheGreetingPageFramedByAnotherOriginOffersNothingToClick) {
       nullptr, false);
   ASSERT_TRUE(logo.is_array());
   const auto clickLogoPlace = [&] {
-    Pointer pointer(app);
-    pointer.moveTo(GTK_WIDGET(app.view()), static_cast<int>(logo[0].get<double>()),
-                   static_cast<int>(logo[1].get<double>()));
-    pointer.button(1, true);
-    pointer.button(1, false);
+    Pointer(app).clickAt(GTK_WIDGET(app.view()), static_cast<int>(logo[0].get<double>()),
+                         static_cast<int>(logo[1].get<double>()));
   };
   // The greeting page again, filling the view from a frame of its own origin.
   constexpr const char* kCover = R"(

@@ -95,11 +95,8 @@ TEST_P(FileChoosing, AFileInputOpensTheChooserAsItAsksAndCancellingLeavesItEmpty
                "').getBoundingClientRect(); return [r.left + 40, r.top + r.height / 2]; })()"),
       nullptr, false);
   ASSERT_TRUE(box.is_array());
-  Pointer pointer(app);
-  pointer.moveTo(GTK_WIDGET(app.view()), static_cast<int>(box[0].get<double>()),
-                 static_cast<int>(box[1].get<double>()));
-  pointer.button(1, true);
-  pointer.button(1, false);
+  Pointer(app).clickAt(GTK_WIDGET(app.view()), static_cast<int>(box[0].get<double>()),
+                       static_cast<int>(box[1].get<double>()));
 
   ASSERT_TRUE(app.waitUntil([] { return shownToplevel(GTK_TYPE_FILE_CHOOSER_DIALOG) != nullptr; }))
       << "no file chooser appeared";

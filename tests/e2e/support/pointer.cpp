@@ -51,6 +51,12 @@ void Pointer::key(const char* keysymName, bool down) {
   app_.pump(30ms);
 }
 
+void Pointer::clickAt(GtkWidget* widget, int x, int y) {
+  moveTo(widget, x, y);
+  button(1, true);
+  button(1, false);
+}
+
 void Pointer::clickCentre(GtkWidget* widget) {
   GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
   int x = 0, y = 0;

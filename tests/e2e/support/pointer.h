@@ -18,6 +18,8 @@ class Pointer {
   void button(int number, bool down);
   // A key by its X keysym name, e.g. "Control_L".
   void key(const char* keysymName, bool down);
+  // Moves to (x, y) of `widget`, then presses and lets go of the main button there.
+  void clickAt(GtkWidget* widget, int x, int y);
   // Presses and lets go of the main button on the centre of `widget`, which may be one without
   // a window of its own (a button in a dialog).
   void clickCentre(GtkWidget* widget);
