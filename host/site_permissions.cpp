@@ -33,9 +33,9 @@ bool isSchemeChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
-// A serialised tuple origin: a lower-case scheme, "://", and a host (with an optional port)
-// of visible ASCII without a path. Opaque origins ("null") are never remembered.
-bool isOrigin(std::string_view text) {
+}  // namespace
+
+bool isSerialisedOrigin(std::string_view text) {
   if (text.empty() || text.size() > kMaxOriginBytes) return false;
   const auto separator = text.find("://");
   if (separator == std::string_view::npos || separator == 0) return false;
@@ -50,6 +50,8 @@ bool isOrigin(std::string_view text) {
   }
   return true;
 }
+
+namespace {
 
 std::optional<PermissionAnswer> answerFromWord(std::string_view word) {
   if (word == "allow") return PermissionAnswer::Allow;
@@ -90,7 +92,7 @@ std::optional<PermissionAnswer> SitePermissionStore::answer(std::string_view ori
 
 bool SitePermissionStore::remember(std::string_view origin, SitePermission permission,
                                    PermissionAnswer answer) {
-  if (!isOrigin(origin)) return false;
+  if (!isSerialisedOrigin(origin)) return false;
   const auto key = std::pair{std::string(origin), permission};
   if (answers_.size() >= kMaxRememberedAnswers && !answers_.contains(key)) return false;
   answers_[key] = answer;

@@ -27,6 +27,11 @@ enum class SitePermission {
 
 enum class PermissionAnswer { Allow, Deny };
 
+// A serialised tuple origin: a lower-case scheme, "://", and a host (with an optional port) of
+// visible ASCII without a path. Opaque origins ("null") are not: there is nothing to name or
+// remember an answer by.
+bool isSerialisedOrigin(std::string_view text);
+
 // The word that names a permission in the stored file, and back.
 std::string_view permissionWord(SitePermission permission);
 std::optional<SitePermission> permissionFromWord(std::string_view word);

@@ -4,6 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "host/asking_frames.h"
+#include "host/page_scripts.h"
+
+namespace orvex::embedded {
+// Generated from host/gtk/scripts/*.js at build time.
+std::string_view gtk_ask_hooks_script();
+std::string_view gtk_ask_relay_script();
+}  // namespace orvex::embedded
+
 namespace orvex::host {
 namespace {
 
@@ -15,12 +24,19 @@ struct Asking {
 
   std::vector<SitePermission> permissions;
   std::string what;
+  // How the asking frame announces itself; none: the request cannot come from a frame's call.
+  std::optional<AskKind> announcedAs;
   // Some requests are about a pair of sites rather than one origin: those are asked each time.
   bool remembered = true;
   std::optional<std::string> origin;  // set when the request names its own requester
 };
 
 enum class Verdict { Ask, Allow, Deny };
+
+Asking announced(Asking asking, AskKind kind) {
+  asking.announcedAs = kind;
+  return asking;
+}
 
 Asking userMedia(WebKitUserMediaPermissionRequest* request) {
   if (webkit_user_media_permission_is_for_display_device(request)) {
@@ -38,22 +54,24 @@ Asking userMedia(WebKitUserMediaPermissionRequest* request) {
 // None: the request is answered without asking (`verdict` says how).
 std::optional<Asking> classify(WebKitPermissionRequest* request, Verdict& verdict) {
   if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
-    return Asking{{SitePermission::Notifications}, "show notifications"};
+    return announced({{SitePermission::Notifications}, "show notifications"},
+                     AskKind::Notifications);
   }
   if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) {
-    return Asking{{SitePermission::Geolocation}, "know your location"};
+    return announced({{SitePermission::Geolocation}, "know your location"}, AskKind::Geolocation);
   }
   if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
-    return userMedia(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request));
+    return announced(userMedia(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request)), AskKind::Media);
   }
   if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
-    return Asking{{SitePermission::DeviceInfo}, "know which cameras and microphones you have"};
+    return announced({{SitePermission::DeviceInfo}, "know which cameras and microphones you have"},
+                     AskKind::DeviceInfo);
   }
   if (WEBKIT_IS_MEDIA_KEY_SYSTEM_PERMISSION_REQUEST(request)) {
-    return Asking{{SitePermission::MediaKeys}, "play protected media"};
+    return announced({{SitePermission::MediaKeys}, "play protected media"}, AskKind::MediaKeys);
   }
   if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
-    return Asking{{SitePermission::Clipboard}, "read your clipboard"};
+    return announced({{SitePermission::Clipboard}, "read your clipboard"}, AskKind::Clipboard);
   }
   if (WEBKIT_IS_WEBSITE_DATA_ACCESS_PERMISSION_REQUEST(request)) {
     auto* access = WEBKIT_WEBSITE_DATA_ACCESS_PERMISSION_REQUEST(request);
@@ -90,6 +108,52 @@ std::string originOf(WebKitWebView* view) {
   g_free(text);
   webkit_security_origin_unref(origin);
   return serialised == "null" ? std::string() : serialised;
+}
+
+constexpr const char* kAskChannel = "orvexPermissionAsk";
+constexpr const char* kAskingFramesKey = "orvex-asking-frames";
+
+// Into every frame before the page's scripts; `world`: none for the page's own.
+void addScript(WebKitUserContentManager* scripts, std::string_view source, const char* world) {
+  const std::string text(source);
+  constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
+  constexpr auto start = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+  WebKitUserScript* script =
+      world != nullptr
+          ? webkit_user_script_new_for_world(text.c_str(), frames, start, world, nullptr, nullptr)
+          : webkit_user_script_new(text.c_str(), frames, start, nullptr, nullptr);
+  webkit_user_content_manager_add_script(scripts, script);
+  webkit_user_script_unref(script);
+}
+
+void onAnnouncement(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  gchar* text = jsc_value_to_string(value);
+  if (text == nullptr) return;
+  if (auto announcement = parseAskAnnouncement(text)) {
+    static_cast<AskingFrames*>(data)->announce(std::move(*announcement),
+                                               AskingFrames::Clock::now());
+  }
+  g_free(text);
+}
+
+void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<AskingFrames*>(data)->clear();
+}
+
+// Who the question names: the requester the engine gives, else the frame that announced the
+// call, else the page.
+std::string requesterOf(WebKitWebView* view, Asking& asking) {
+  if (asking.origin) return *asking.origin;
+  auto* frames = static_cast<AskingFrames*>(g_object_get_data(
+      G_OBJECT(webkit_web_view_get_user_content_manager(view)), kAskingFramesKey));
+  if (asking.announcedAs && frames != nullptr) {
+    if (auto origin = frames->take(*asking.announcedAs, AskingFrames::Clock::now())) {
+      return *origin;
+    }
+  }
+  return originOf(view);
 }
 
 std::optional<PermissionAnswer> storedAnswer(const SitePermissionStore& store,
@@ -189,6 +253,20 @@ void PermissionPrompts::attach(WebKitWebContext* context) {
 
 void PermissionPrompts::watch(WebKitWebView* view, GtkWindow* window) {
   g_object_set_data(G_OBJECT(view), "orvex-permission-window", window);
+  // The view holds its script list for as long as it lives, so what hangs on the list outlives
+  // every request of the view.
+  WebKitUserContentManager* scripts = webkit_web_view_get_user_content_manager(view);
+  auto* frames = new AskingFrames;
+  g_object_set_data_full(
+      G_OBJECT(scripts), kAskingFramesKey, frames,
+      +[](gpointer p) { delete static_cast<AskingFrames*>(p); });
+  webkit_user_content_manager_register_script_message_handler_in_world(scripts, kAskChannel,
+                                                                       kBridgeWorld);
+  const std::string signal = std::string("script-message-received::") + kAskChannel;
+  g_signal_connect(scripts, signal.c_str(), G_CALLBACK(onAnnouncement), frames);
+  g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), frames);
+  addScript(scripts, embedded::gtk_ask_hooks_script(), nullptr);
+  addScript(scripts, embedded::gtk_ask_relay_script(), kBridgeWorld);
   g_signal_connect(
       view, "permission-request",
       G_CALLBACK(+[](WebKitWebView* v, WebKitPermissionRequest* r, gpointer self) {
@@ -208,7 +286,7 @@ bool PermissionPrompts::request(WebKitWebView* view, WebKitPermissionRequest* re
     }
     return true;
   }
-  const std::string origin = asking->origin ? *asking->origin : originOf(view);
+  const std::string origin = requesterOf(view, *asking);
   if (const auto stored = storedAnswer(store_, origin, *asking)) {
     if (*stored == PermissionAnswer::Allow) {
       webkit_permission_request_allow(request);

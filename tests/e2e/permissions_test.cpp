@@ -120,5 +120,73 @@ TEST(PermissionDialog, ClosingItRefusesThisTimeAndAsksAgainInTheNextRun) {
   EXPECT_TRUE(again.waitUntil([&] { return pageAnswer(again).has_value(); }));
 }
 
+// A page of one origin that frames a page of another and lets it ask for the location; the frame
+// answers the page's "ask" message with what the engine told it.
+constexpr const char* kFramingPage = R"(<!doctype html><title>frames</title>
+<script>
+window.answer = null;
+addEventListener("message", (e) => { window.answer = e.data; });
+</script>
+<iframe src="@FRAME@" allow="geolocation"></iframe>)";
+
+constexpr const char* kLocatingFrame = R"(<!doctype html><title>frame</title>
+<script>
+addEventListener("message", () => navigator.geolocation.getCurrentPosition(
+    () => parent.postMessage("position", "*"),
+    (error) => parent.postMessage("error " + error.code, "*")));
+parent.postMessage("ready", "*");
+</script>)";
+
+void askFromTheFrame(AppHarness& app) {
+  ASSERT_EQ(app.eval("window.answer = null; frames[0].postMessage('ask', '*'); true"), "true");
+}
+
+TEST(PermissionDialog, AFrameOfAnotherOriginIsNamedByItsOwnOriginAndRememberedByIt) {
+  LoopbackServer server;
+  const std::string port = std::to_string(server.port());
+  const std::string page = "http://127.0.0.1:" + port;
+  const std::string frame = "http://localhost:" + port;
+  std::string framing = kFramingPage;
+  framing.replace(framing.find("@FRAME@"), 7, frame + "/frame");
+  server.serve("/", {"text/html", framing});
+  server.serve("/frame", {"text/html", kLocatingFrame});
+  const std::string data = temporaryFolder();
+  {
+    AppHarness app({.url = server.url("/"), .dataFolder = data});
+    ASSERT_TRUE(app.waitForLoad());
+    ASSERT_TRUE(app.waitUntil([&] { return pageAnswer(app) == "\"ready\""; }));
+    askFromTheFrame(app);
+    ASSERT_TRUE(app.waitUntil([] { return permissionDialog() != nullptr; }))
+        << "no permission dialog appeared";
+    EXPECT_NE(labelTexts(permissionDialog()).find(frame + " wants to know your location."),
+              std::string::npos)
+        << labelTexts(permissionDialog());
+    Pointer(app).clickCentre(
+        gtk_dialog_get_widget_for_response(GTK_DIALOG(permissionDialog()), GTK_RESPONSE_REJECT));
+    ASSERT_TRUE(app.waitUntil([&] { return pageAnswer(app).has_value(); }));
+    EXPECT_EQ(pageAnswer(app), "\"error 1\"");  // PERMISSION_DENIED
+    const std::string stored = fileText(data + "/com.kalmora.desktop/site-permissions");
+    EXPECT_NE(stored.find(frame + " geolocation deny\n"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find(page + " geolocation"), std::string::npos) << stored;
+  }
+  AppHarness again({.url = server.url("/"), .dataFolder = data});
+  ASSERT_TRUE(again.waitForLoad());
+  ASSERT_TRUE(again.waitUntil([&] { return pageAnswer(again) == "\"ready\""; }));
+  // The frame's remembered answer holds without a dialog...
+  askFromTheFrame(again);
+  ASSERT_TRUE(again.waitUntil([&] { return pageAnswer(again).has_value(); }));
+  EXPECT_EQ(pageAnswer(again), "\"error 1\"");
+  again.pump(300ms);
+  EXPECT_EQ(permissionDialog(), nullptr);
+  // ...and is not the page's: the page itself is asked about, by its own name.
+  ASSERT_EQ(again.eval("navigator.geolocation.getCurrentPosition(() => {}, () => {}); true"),
+            "true");
+  ASSERT_TRUE(again.waitUntil([] { return permissionDialog() != nullptr; }));
+  EXPECT_NE(labelTexts(permissionDialog()).find(page + " wants to know your location."),
+            std::string::npos)
+      << labelTexts(permissionDialog());
+  gtk_window_close(GTK_WINDOW(permissionDialog()));
+}
+
 }  // namespace
 }  // namespace orvex::testing

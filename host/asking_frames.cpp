@@ -1,0 +1,58 @@
+#include "host/asking_frames.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "host/site_permissions.h"
+
+namespace orvex::host {
+namespace {
+
+struct KindWord {
+  AskKind kind;
+  std::string_view word;
+};
+
+constexpr std::array<KindWord, 6> kKindWords{{
+    {AskKind::Notifications, "notifications"},
+    {AskKind::Geolocation, "geolocation"},
+    {AskKind::Media, "media"},
+    {AskKind::DeviceInfo, "device-info"},
+    {AskKind::Clipboard, "clipboard"},
+    {AskKind::MediaKeys, "media-keys"},
+}};
+
+}  // namespace
+
+std::optional<AskAnnouncement> parseAskAnnouncement(std::string_view text) {
+  const auto end = text.find('\n');
+  if (end == std::string_view::npos) return std::nullopt;
+  const std::string_view word = text.substr(0, end);
+  const std::string_view origin = text.substr(end + 1);
+  const auto known = std::ranges::find(kKindWords, word, &KindWord::word);
+  if (known == kKindWords.end() || !isSerialisedOrigin(origin)) return std::nullopt;
+  return AskAnnouncement{known->kind, std::string(origin)};
+}
+
+void AskingFrames::announce(AskAnnouncement announcement, Clock::time_point now) {
+  dropExpired(now);
+  if (pending_.size() == kCapacity) pending_.pop_front();
+  pending_.push_back({std::move(announcement), now});
+}
+
+std::optional<std::string> AskingFrames::take(AskKind kind, Clock::time_point now) {
+  dropExpired(now);
+  const auto found = std::ranges::find(pending_, kind,
+                                       [](const Pending& p) { return p.announcement.kind; });
+  if (found == pending_.end()) return std::nullopt;
+  std::string origin = std::move(found->announcement.origin);
+  pending_.erase(found);
+  return origin;
+}
+
+void AskingFrames::dropExpired(Clock::time_point now) {
+  while (!pending_.empty() && now - pending_.front().at > kLifetime) pending_.pop_front();
+}
+
+}  // namespace orvex::host
