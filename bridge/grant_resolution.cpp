@@ -63,10 +63,8 @@ class Resolver {
 
  private:
   static std::vector<AllowEntry> entriesFor(const Grant& grant) {
-    std::vector<LabelPattern> windows;
-    std::vector<LabelPattern> webviews;
-    for (const auto& w : grant.windows) windows.emplace_back(w);
-    for (const auto& w : grant.webviews) webviews.emplace_back(w);
+    const std::vector<LabelPattern> windows(grant.windows.begin(), grant.windows.end());
+    const std::vector<LabelPattern> webviews(grant.webviews.begin(), grant.webviews.end());
     std::vector<AllowEntry> entries;
     if (grant.local) entries.push_back({OriginRule::localOnly(), windows, webviews, {}});
     for (const auto& url : grant.remoteUrls) {

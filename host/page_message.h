@@ -18,9 +18,9 @@ namespace orvex::host {
 // the depth bound keeps every later walk over the tree (copying, writing out) far from the end of
 // the stack.
 struct PageMessageLimits {
-  std::size_t maxBytes = 16 * 1024 * 1024;
+  std::size_t maxBytes = std::size_t{16} << 20;
   std::size_t maxDepth = 128;
-  std::size_t maxValues = 1024 * 1024;
+  std::size_t maxValues = std::size_t{1} << 20;
 };
 
 inline constexpr PageMessageLimits kPageMessageLimits{};

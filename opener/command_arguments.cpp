@@ -22,8 +22,9 @@ std::string typeDetail(const Json& found, std::string_view expected) {
 std::expected<const Json*, std::string> findMember(const CommandCall& call,
                                                    std::string_view command, std::string_view key) {
   const Json* arguments = std::get_if<Json>(&call.arguments);
-  if (arguments == nullptr)
+  if (arguments == nullptr) {
     return Failure{invalidArgsMessage(key, command, bytesDetail(command, key))};
+  }
   if (!arguments->is_object()) return nullptr;
   const auto found = arguments->find(key);
   return found == arguments->end() ? nullptr : &*found;

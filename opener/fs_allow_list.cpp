@@ -98,8 +98,8 @@ bool FsAllowList::admits(std::string_view path) const {
   const auto normal = normalizeAbsolutePath(path);
   if (!normal) return false;
   const auto matches = [&](const GlobPattern& p) { return p.matches(*normal, options_); };
-  if (std::any_of(deny_.begin(), deny_.end(), matches)) return false;
-  return std::any_of(allow_.begin(), allow_.end(), matches);
+  if (std::ranges::any_of(deny_, matches)) return false;
+  return std::ranges::any_of(allow_, matches);
 }
 
 }  // namespace orvex::opener

@@ -26,8 +26,7 @@ std::vector<std::string> pathsOf(const std::vector<TargetEntry>& entries) {
 OpenerResult<void> checkUrl(const OpenerTargets& targets, std::string_view url,
                             const std::string* program) {
   const auto matches = [&](const TargetEntry& e) { return urlEntryMatches(e, url, program); };
-  if (std::none_of(targets.deny.begin(), targets.deny.end(), matches) &&
-      std::any_of(targets.allow.begin(), targets.allow.end(), matches)) {
+  if (std::ranges::none_of(targets.deny, matches) && std::ranges::any_of(targets.allow, matches)) {
     return {};
   }
   return std::unexpected(urlRefused(url, program));
@@ -39,7 +38,7 @@ OpenerResult<void> checkPath(const OpenerTargets& targets, std::string_view path
   auto allowList =
       FsAllowList::build(pathsOf(targets.allow), pathsOf(targets.deny), requireLiteralLeadingDot);
   if (!allowList) return std::unexpected(std::move(allowList.error()));
-  const bool ruleApplies = std::any_of(targets.allow.begin(), targets.allow.end(), [&](auto& e) {
+  const bool ruleApplies = std::ranges::any_of(targets.allow, [&](auto& e) {
     const auto* pathEntry = std::get_if<PathEntry>(&e);
     return pathEntry && pathEntry->app.appliesTo(program);
   });

@@ -31,7 +31,7 @@ bool isOrdinaryName(std::u16string_view name) {
   if (name.empty() || name == u"." || name == u"..") return false;
   if (name.size() > kMaxComponent || hasUnpairedSurrogate(name)) return false;
   constexpr std::u16string_view kForbidden = u"\"*/:<>?\\|";
-  const bool badChar = std::any_of(name.begin(), name.end(), [&](char16_t c) {
+  const bool badChar = std::ranges::any_of(name, [&](char16_t c) {
     return c < 0x20 || kForbidden.find(c) != std::u16string_view::npos;
   });
   return !badChar && name.back() != u' ' && name.back() != u'.';
@@ -48,7 +48,7 @@ bool isDeviceName(std::u16string_view name) {
       u"CON",  u"PRN",  u"AUX",  u"NUL",  u"COM1", u"COM2", u"COM3", u"COM4",
       u"COM5", u"COM6", u"COM7", u"COM8", u"COM9", u"LPT1", u"LPT2", u"LPT3",
       u"LPT4", u"LPT5", u"LPT6", u"LPT7", u"LPT8", u"LPT9"};
-  return std::any_of(kDevices.begin(), kDevices.end(), [&](std::u16string_view device) {
+  return std::ranges::any_of(kDevices, [&](std::u16string_view device) {
     return stem.size() == device.size() &&
            std::equal(stem.begin(), stem.end(), device.begin(),
                       [](char16_t a, char16_t b) { return asciiUpper(a) == b; });

@@ -10,7 +10,7 @@ namespace orvex {
 
 // The generated context assembles large records by value; 8 MiB is eight times the main
 // thread's stack and is not configurable.
-inline constexpr std::size_t kContextThreadStackBytes = 8 * 1024 * 1024;
+inline constexpr std::size_t kContextThreadStackBytes = std::size_t{8} << 20;
 // Short enough for the 15-character limit of Linux thread names.
 inline constexpr std::string_view kContextThreadName = "ctx-generator";
 

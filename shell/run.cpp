@@ -47,7 +47,7 @@ AppContext buildContextOnThread(const RunSteps& steps) {
 
 }  // namespace
 
-void run(RunSteps steps) {
+void run(const RunSteps& steps) {
   try {
     host::Builder builder;
     steps.assemble(builder);

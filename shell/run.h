@@ -25,7 +25,7 @@ RunSteps defaultRunSteps();
 // Assembles the application, builds the context on its own thread and runs the host's event
 // loop. Returns only when the loop has ended normally; every failure ends the process with 101.
 void run();
-void run(RunSteps steps);
+void run(const RunSteps& steps);
 
 // The line written when the context-building thread ends abnormally.
 inline constexpr std::string_view kContextPanickedLine =

@@ -66,7 +66,7 @@ std::string patterns(const std::vector<orvex::LabelPattern>& items) {
 std::string entry(const orvex::AllowEntry& e) {
   std::string origin = e.origin.local ? "OriginRule::localOnly()"
                                       : "OriginRule{false, LabelPattern(" +
-                                            literal(e.origin.remoteUrl->text()) + ")}";
+                                            literal(e.origin.remoteUrl.value().text()) + ")}";
   std::string targets =
       e.targetsId ? "std::uint64_t{" + std::to_string(*e.targetsId) + "}" : "std::nullopt";
   return "AllowEntry{" + origin + ", " + patterns(e.windows) + ", " + patterns(e.webviews) + ", " +
@@ -107,8 +107,9 @@ void writeCatalogue(std::ostream& out, const orvex::PermissionCatalogue& catalog
   for (const auto& [key, manifest] : catalogue) {
     out << "void addManifest" << index++ << "(PermissionCatalogue& catalogue) {\n"
         << "  PermissionManifest& m = catalogue[" << literal(key) << "];\n";
-    if (manifest.defaultGroup)
+    if (manifest.defaultGroup) {
       out << "  m.defaultGroup = " << group(*manifest.defaultGroup) << ";\n";
+    }
     for (const auto& [id, r] : manifest.rules) {
       out << "  m.rules.emplace(" << literal(id) << ", " << rule(r) << ");\n";
     }

@@ -31,9 +31,9 @@ void onMainThread(std::function<void()> work) {
 
 void windowDestroyed(GtkWidget*, gpointer data) {
   auto* native = static_cast<Application::Native*>(data);
-  if (native->openWindows > 0 && --native->openWindows == 0 && native->loop) {
-    g_main_loop_quit(native->loop);
-  }
+  if (native->openWindows == 0) return;
+  --native->openWindows;
+  if (native->openWindows == 0 && native->loop) g_main_loop_quit(native->loop);
 }
 
 // A new document in the main frame starts with no listeners: those of the page it replaces (and
@@ -145,7 +145,7 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
         GConnectFlags{});
     if (settings.dragDropEnabled) {
       reportFileDrops(entry->view, [native = native.get(), label = settings.label](
-                                       const char* event, Json payload) {
+                                       const char* event, const Json& payload) {
         native->events.emit(event, payload, label);
       });
     }

@@ -31,7 +31,7 @@ struct Transfer {
 // between choosing and writing. The empty file is the download's until it ends.
 std::optional<std::string> reserveName(const std::string& folder, const std::string& name) {
   for (unsigned n = 0; n <= kMaxNumberedNames; ++n) {
-    const std::string candidate = folder + "/" + (n == 0 ? name : numberedDownloadName(name, n));
+    std::string candidate = folder + "/" + (n == 0 ? name : numberedDownloadName(name, n));
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
       ::close(fd);

@@ -1,9 +1,11 @@
 #include "host/gtk/main_window.h"
 
+#include <cmath>
+
 namespace orvex::host {
 namespace {
 
-int logical(double pixels) { return static_cast<int>(pixels + 0.5); }
+int logical(double pixels) { return static_cast<int>(std::lround(pixels)); }
 
 void applySizeLimits(GtkWindow* window, const WindowSettings& s) {
   GdkGeometry geometry{};

@@ -119,7 +119,7 @@ TEST(Downloads, ThatBreakOffLeaveNoFileAndNeedNoNotificationService) {
   PrivateDownloadFolder folder;
   LoopbackServer server;
   serveFiles(server);
-  server.serve("/broken", {"application/octet-stream", std::string(256 * 1024, 'x'),
+  server.serve("/broken", {"application/octet-stream", std::string(256 * std::size_t{1024}, 'x'),
                            "Content-Disposition: attachment; filename=\"broken.bin\"\r\n", true});
   AppHarness app({.url = server.url("/")});
   ASSERT_TRUE(app.waitForLoad());
@@ -140,7 +140,7 @@ TEST(Downloads, ShowProgressInTheWindowAndCancellingRemovesTheFile) {
   LoopbackServer server;
   serveFiles(server);
   auto hold = std::make_shared<std::atomic<bool>>(true);
-  server.serve("/slow", {"application/octet-stream", std::string(64 * 1024, 'y'),
+  server.serve("/slow", {"application/octet-stream", std::string(64 * std::size_t{1024}, 'y'),
                          "Content-Disposition: attachment; filename=\"slow.bin\"\r\n", true, hold});
   AppHarness app({.url = server.url("/")});
   ASSERT_TRUE(app.waitForLoad());

@@ -2,11 +2,13 @@
 // the local page. After each, the program must still be alive and answer an ordinary call.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
+#include <ranges>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,7 +136,7 @@ TEST_F(HostilePage, OversizedCallsAreRefusedAndMemoryStaysBounded) {
   // The texts themselves pass through the process; the trees of their values never exist. Under
   // AddressSanitizer freed memory waits in quarantine, so the peak says nothing about the bound.
 #if !defined(__SANITIZE_ADDRESS__)
-  EXPECT_LT(memoryKiB("VmHWM"), before + 200 * 1024) << "before: " << before << " KiB";
+  EXPECT_LT(memoryKiB("VmHWM"), before + 200 * std::size_t{1024}) << "before: " << before << " KiB";
 #else
   (void)before;
 #endif
@@ -235,7 +237,7 @@ TEST_F(HostilePage, MiddleAndModifiedClicksLeaveThePageInPlace) {
     for (const std::string& key : c.keys) pointer.key(key.c_str(), true);
     pointer.button(c.button, true);
     pointer.button(c.button, false);
-    for (auto key = c.keys.rbegin(); key != c.keys.rend(); ++key) pointer.key(key->c_str(), false);
+    for (const std::string& key : std::views::reverse(c.keys)) pointer.key(key.c_str(), false);
     app.pump(500ms);
     EXPECT_STREQ(webkit_web_view_get_uri(app.view()), server.url("/links").c_str());
   }

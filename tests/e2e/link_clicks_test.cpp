@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 #include <ostream>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,7 @@ class HeldKeys {
     }
   }
   ~HeldKeys() {
-    for (auto key = down_.rbegin(); key != down_.rend(); ++key) pointer_.key(key->c_str(), false);
+    for (const std::string& key : std::views::reverse(down_)) pointer_.key(key.c_str(), false);
   }
   HeldKeys(const HeldKeys&) = delete;
   HeldKeys& operator=(const HeldKeys&) = delete;
@@ -113,7 +114,7 @@ Json noteJson(const ClickNote& n) {
 }
 
 bool holds(const std::vector<std::string>& keys, const char* key) {
-  return std::find(keys.begin(), keys.end(), key) != keys.end();
+  return std::ranges::find(keys, key) != keys.end();
 }
 
 // Links added to the greeting page. Only that page is served by the local origin, so the cases

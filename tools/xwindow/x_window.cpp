@@ -5,6 +5,8 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -58,8 +60,9 @@ std::optional<Window> findMapped(Display* display, Window root, std::string_view
 
 bool singleColour(const RgbaImage& image) {
   const auto& p = image.pixels;
+  const std::span<const std::uint8_t> all(p);
   for (std::size_t i = 4; i + 3 < p.size(); i += 4) {
-    if (!std::equal(p.begin() + i, p.begin() + i + 3, p.begin())) return false;
+    if (!std::ranges::equal(all.subspan(i, 3), all.first(3))) return false;
   }
   return true;
 }
@@ -92,7 +95,7 @@ std::optional<unsigned long> XWindowDriver::waitForWindow(std::string_view title
                                                           std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
   do {
-    if (auto w = findMapped(dpy(display_), DefaultRootWindow(dpy(display_)), title)) return *w;
+    if (auto w = findMapped(dpy(display_), DefaultRootWindow(dpy(display_)), title)) return w;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   } while (Clock::now() < deadline);
   return std::nullopt;

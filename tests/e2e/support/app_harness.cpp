@@ -69,7 +69,7 @@ std::string temporaryFolder() {
 
 void useTemporaryDataFolder() { setenv("XDG_DATA_HOME", temporaryFolder().c_str(), 1); }
 
-AppHarness::AppHarness(Options options) {
+AppHarness::AppHarness(const Options& options) {
   if (options.dataFolder.empty()) {
     useTemporaryDataFolder();
   } else {

@@ -25,7 +25,7 @@ class AppHarness {
     std::string dataFolder = {};
   };
 
-  explicit AppHarness(Options options);
+  explicit AppHarness(const Options& options);
 
   // What the opener was asked to open while this application ran.
   opener::RecordingLauncher& launcher() { return *launcher_; }

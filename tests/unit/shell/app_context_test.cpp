@@ -15,10 +15,11 @@ std::string text(double d) { return std::to_string(static_cast<long long>(d)); }
 template <typename T>
 std::string text(const std::optional<T>& v) {
   if (!v) return "none";
-  if constexpr (std::is_same_v<T, std::string>)
+  if constexpr (std::is_same_v<T, std::string>) {
     return *v;
-  else
+  } else {
     return text(*v);
+  }
 }
 
 struct Expected {
