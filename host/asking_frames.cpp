@@ -41,14 +41,17 @@ void AskingFrames::announce(AskAnnouncement announcement, Clock::time_point now)
   pending_.push_back({std::move(announcement), now});
 }
 
-std::optional<std::string> AskingFrames::take(AskKind kind, Clock::time_point now) {
+AskingOrigin AskingFrames::take(AskKind kind, Clock::time_point now) {
   dropExpired(now);
-  const auto found = std::ranges::find(pending_, kind,
-                                       [](const Pending& p) { return p.announcement.kind; });
-  if (found == pending_.end()) return std::nullopt;
-  std::string origin = std::move(found->announcement.origin);
-  pending_.erase(found);
-  return origin;
+  const auto ofKind = [kind](const Pending& p) { return p.announcement.kind == kind; };
+  const auto oldest = std::ranges::find_if(pending_, ofKind);
+  if (oldest == pending_.end()) return {};
+  AskingOrigin who{AskingOrigin::Certainty::Announced, oldest->announcement.origin};
+  const bool others = std::ranges::any_of(
+      pending_, [&](const Pending& p) { return ofKind(p) && p.announcement.origin != who.origin; });
+  if (others) who = {AskingOrigin::Certainty::Ambiguous, {}};
+  pending_.erase(oldest);
+  return who;
 }
 
 void AskingFrames::dropExpired(Clock::time_point now) {

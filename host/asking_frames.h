@@ -22,26 +22,41 @@ struct AskAnnouncement {
 // None for anything else, an opaque origin ("null") included.
 std::optional<AskAnnouncement> parseAskAnnouncement(std::string_view text);
 
+// Who a request of the engine comes from, as far as the frames' announcements tell.
+struct AskingOrigin {
+  enum class Certainty {
+    // No frame announced such a call: the page itself asked (or hid its call).
+    Unannounced,
+    // Only frames of this one origin announced such a call.
+    Announced,
+    // Frames of different origins announced such calls at once: no one can be named.
+    Ambiguous,
+  };
+  Certainty certainty = Certainty::Unannounced;
+  std::string origin;  // set when Announced
+};
+
 // The engine says that a web view asks for a permission but not which of its frames asks. Each
 // frame announces its own origin just before it calls an asking function, so the question can
 // name the frame rather than the page; this pairs the engine's requests with those
-// announcements, oldest first, kind by kind.
+// announcements, kind by kind.
 //
-// An announcement the engine does not follow with a request (it answered from what it already
-// knew) would pair with a later request of another frame; it is kept only briefly for that
-// reason. A request without an announcement names the page, as before.
+// An announcement is kept only briefly: the engine's request follows its call within
+// milliseconds, and an announcement it does not follow (it answered from what it already knew)
+// must not name a later request. Announcements of one kind from different origins are never
+// guessed between, so a frame that announces without asking cannot lend its name to another
+// frame's question; it can only make that question name the page.
 class AskingFrames {
  public:
   using Clock = std::chrono::steady_clock;
-  // Requests follow their call within milliseconds; a device search before a camera request may
-  // take a little longer.
+  // A device search before a camera request may take a little longer than other requests.
   static constexpr Clock::duration kLifetime = std::chrono::seconds(3);
   // A flood of announcements pushes out the oldest ones and costs no more than this.
   static constexpr std::size_t kCapacity = 32;
 
   void announce(AskAnnouncement announcement, Clock::time_point now);
-  // The origin of the oldest live announcement of this kind, which is used up.
-  std::optional<std::string> take(AskKind kind, Clock::time_point now);
+  // Who asks, for a request of this kind; the oldest live announcement of the kind is used up.
+  AskingOrigin take(AskKind kind, Clock::time_point now);
   // A new document in the main frame: its frames announce anew.
   void clear() { pending_.clear(); }
 

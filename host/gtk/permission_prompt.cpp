@@ -143,15 +143,22 @@ void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }
 
 // Who the question names: the requester the engine gives, else the frame that announced the
-// call, else the page.
+// call, else the page. When frames of different origins asked at once, the page is named and the
+// answer holds for this request only: it may belong to any of them.
 std::string requesterOf(WebKitWebView* view, Asking& asking) {
   if (asking.origin) return *asking.origin;
   auto* frames = static_cast<AskingFrames*>(g_object_get_data(
       G_OBJECT(webkit_web_view_get_user_content_manager(view)), kAskingFramesKey));
-  if (asking.announcedAs && frames != nullptr) {
-    if (auto origin = frames->take(*asking.announcedAs, AskingFrames::Clock::now())) {
-      return *origin;
-    }
+  if (!asking.announcedAs || frames == nullptr) return originOf(view);
+  AskingOrigin who = frames->take(*asking.announcedAs, AskingFrames::Clock::now());
+  switch (who.certainty) {
+    case AskingOrigin::Certainty::Announced:
+      return std::move(who.origin);
+    case AskingOrigin::Certainty::Ambiguous:
+      asking.remembered = false;
+      break;
+    case AskingOrigin::Certainty::Unannounced:
+      break;
   }
   return originOf(view);
 }

@@ -129,27 +129,46 @@ addEventListener("message", (e) => { window.answer = e.data; });
 </script>
 <iframe src="@FRAME@" allow="geolocation"></iframe>)";
 
+// "announce" makes it claim location calls it never makes, as a hostile frame could.
 constexpr const char* kLocatingFrame = R"(<!doctype html><title>frame</title>
 <script>
-addEventListener("message", () => navigator.geolocation.getCurrentPosition(
-    () => parent.postMessage("position", "*"),
-    (error) => parent.postMessage("error " + error.code, "*")));
+addEventListener("message", (e) => {
+  if (e.data === "announce") {
+    for (let i = 0; i < 100; ++i) {
+      document.dispatchEvent(new CustomEvent("orvex-permission:ask", { detail: "geolocation" }));
+    }
+    parent.postMessage("announced", "*");
+    return;
+  }
+  navigator.geolocation.getCurrentPosition(
+      () => parent.postMessage("position", "*"),
+      (error) => parent.postMessage("error " + error.code, "*"));
+});
 parent.postMessage("ready", "*");
 </script>)";
+
+struct FramedPages {
+  LoopbackServer server;
+  std::string page = "http://127.0.0.1:" + std::to_string(server.port());
+  std::string frame = "http://localhost:" + std::to_string(server.port());
+
+  FramedPages() {
+    std::string framing = kFramingPage;
+    framing.replace(framing.find("@FRAME@"), 7, frame + "/frame");
+    server.serve("/", {"text/html", framing});
+    server.serve("/frame", {"text/html", kLocatingFrame});
+  }
+};
 
 void askFromTheFrame(AppHarness& app) {
   ASSERT_EQ(app.eval("window.answer = null; frames[0].postMessage('ask', '*'); true"), "true");
 }
 
 TEST(PermissionDialog, AFrameOfAnotherOriginIsNamedByItsOwnOriginAndRememberedByIt) {
-  LoopbackServer server;
-  const std::string port = std::to_string(server.port());
-  const std::string page = "http://127.0.0.1:" + port;
-  const std::string frame = "http://localhost:" + port;
-  std::string framing = kFramingPage;
-  framing.replace(framing.find("@FRAME@"), 7, frame + "/frame");
-  server.serve("/", {"text/html", framing});
-  server.serve("/frame", {"text/html", kLocatingFrame});
+  FramedPages pages;
+  const std::string& page = pages.page;
+  const std::string& frame = pages.frame;
+  LoopbackServer& server = pages.server;
   const std::string data = temporaryFolder();
   {
     AppHarness app({.url = server.url("/"), .dataFolder = data});
@@ -186,6 +205,28 @@ TEST(PermissionDialog, AFrameOfAnotherOriginIsNamedByItsOwnOriginAndRememberedBy
             std::string::npos)
       << labelTexts(permissionDialog());
   gtk_window_close(GTK_WINDOW(permissionDialog()));
+}
+
+TEST(PermissionDialog, AFrameThatClaimsCallsItNeverMadeCannotLendItsNameToThePagesQuestion) {
+  FramedPages pages;
+  const std::string data = temporaryFolder();
+  AppHarness app({.url = pages.server.url("/"), .dataFolder = data});
+  ASSERT_TRUE(app.waitForLoad());
+  ASSERT_TRUE(app.waitUntil([&] { return pageAnswer(app) == "\"ready\""; }));
+  ASSERT_EQ(app.eval("frames[0].postMessage('announce', '*'); true"), "true");
+  ASSERT_TRUE(app.waitUntil([&] { return pageAnswer(app) == "\"announced\""; }));
+
+  ASSERT_EQ(app.eval("navigator.geolocation.getCurrentPosition(() => {}, () => {}); true"), "true");
+  ASSERT_TRUE(app.waitUntil([] { return permissionDialog() != nullptr; }));
+  EXPECT_NE(labelTexts(permissionDialog()).find(pages.page + " wants to know your location."),
+            std::string::npos)
+      << labelTexts(permissionDialog());
+  // Whose the answer is cannot be known, so it is kept for no one.
+  Pointer(app).clickCentre(
+      gtk_dialog_get_widget_for_response(GTK_DIALOG(permissionDialog()), GTK_RESPONSE_REJECT));
+  ASSERT_TRUE(app.waitUntil([] { return permissionDialog() == nullptr; }));
+  EXPECT_EQ(fileText(data + "/com.kalmora.desktop/site-permissions").find("geolocation"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -33,7 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (auto kind : {orvex::host::AskKind::Notifications, orvex::host::AskKind::Geolocation,
                     orvex::host::AskKind::Media, orvex::host::AskKind::DeviceInfo,
                     orvex::host::AskKind::Clipboard, orvex::host::AskKind::MediaKeys}) {
-    while (frames.take(kind, now)) ++left;
+    for (;;) {
+      const auto who = frames.take(kind, now);
+      if (who.certainty == orvex::host::AskingOrigin::Certainty::Unannounced) break;
+      if ((who.certainty == orvex::host::AskingOrigin::Certainty::Announced) ==
+          who.origin.empty()) {
+        std::abort();
+      }
+      ++left;
+    }
   }
   if (left > AskingFrames::kCapacity || left > taken) std::abort();
   return 0;

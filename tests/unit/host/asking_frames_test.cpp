@@ -44,29 +44,56 @@ TEST(AskAnnouncement, OnlyAKnownKindAndASerialisedOriginAreTaken) {
   EXPECT_FALSE(parseAskAnnouncement("geolocation\nhttps://" + std::string(2000, 'a')));
 }
 
-TEST(AskingFrames, RequestsPairWithAnnouncementsOfTheirKindOldestFirstAndEachOnlyOnce) {
+using Certainty = AskingOrigin::Certainty;
+
+// What a request of `kind` is attributed to, in the words of the test.
+std::string taken(AskingFrames& frames, AskKind kind, Clock::time_point now) {
+  const AskingOrigin who = frames.take(kind, now);
+  switch (who.certainty) {
+    case Certainty::Announced:
+      return who.origin;
+    case Certainty::Ambiguous:
+      return "ambiguous";
+    case Certainty::Unannounced:
+      break;
+  }
+  return "page";
+}
+
+TEST(AskingFrames, ARequestIsNamedByTheOneOriginThatAnnouncedItsKindEachAnnouncementOnce) {
   AskingFrames frames;
   const auto t = Clock::now();
   frames.announce({AskKind::Geolocation, "https://maps.example"}, t);
   frames.announce({AskKind::Media, "https://meet.example"}, t);
-  frames.announce({AskKind::Geolocation, "https://weather.example"}, t + 10ms);
+  frames.announce({AskKind::Geolocation, "https://maps.example"}, t + 10ms);
 
-  EXPECT_EQ(frames.take(AskKind::Notifications, t + 20ms), std::nullopt);
-  EXPECT_EQ(frames.take(AskKind::Geolocation, t + 20ms), "https://maps.example");
-  EXPECT_EQ(frames.take(AskKind::Media, t + 20ms), "https://meet.example");
-  EXPECT_EQ(frames.take(AskKind::Geolocation, t + 20ms), "https://weather.example");
-  EXPECT_EQ(frames.take(AskKind::Geolocation, t + 20ms), std::nullopt);
+  EXPECT_EQ(taken(frames, AskKind::Notifications, t + 20ms), "page");
+  EXPECT_EQ(taken(frames, AskKind::Geolocation, t + 20ms), "https://maps.example");
+  EXPECT_EQ(taken(frames, AskKind::Media, t + 20ms), "https://meet.example");
+  EXPECT_EQ(taken(frames, AskKind::Geolocation, t + 20ms), "https://maps.example");
+  EXPECT_EQ(taken(frames, AskKind::Geolocation, t + 20ms), "page");
+}
+
+TEST(AskingFrames, FramesOfDifferentOriginsAskingAtOnceNameNoOne) {
+  AskingFrames frames;
+  const auto t = Clock::now();
+  // A frame that announces without asking, then the page's own call: neither is guessed.
+  frames.announce({AskKind::Geolocation, "https://ads.example"}, t);
+  frames.announce({AskKind::Geolocation, "https://page.example"}, t + 1ms);
+  EXPECT_EQ(taken(frames, AskKind::Geolocation, t + 2ms), "ambiguous");
+  // One announcement is used up per request, so the next request is the remaining origin's.
+  EXPECT_EQ(taken(frames, AskKind::Geolocation, t + 3ms), "https://page.example");
 }
 
 TEST(AskingFrames, AnAnnouncementTheEngineDidNotFollowNamesNoLaterRequest) {
   AskingFrames frames;
   const auto t = Clock::now();
   frames.announce({AskKind::Geolocation, "https://ads.example"}, t);
-  EXPECT_EQ(frames.take(AskKind::Geolocation, t + AskingFrames::kLifetime + 1ms), std::nullopt);
+  EXPECT_EQ(taken(frames, AskKind::Geolocation, t + AskingFrames::kLifetime + 1ms), "page");
 
   frames.announce({AskKind::Geolocation, "https://ads.example"}, t);
   frames.clear();  // the main frame moved on to another document
-  EXPECT_EQ(frames.take(AskKind::Geolocation, t), std::nullopt);
+  EXPECT_EQ(taken(frames, AskKind::Geolocation, t), "page");
 }
 
 TEST(AskingFrames, AFloodKeepsOnlyTheNewestAnnouncements) {
@@ -76,11 +103,11 @@ TEST(AskingFrames, AFloodKeepsOnlyTheNewestAnnouncements) {
   for (std::size_t i = 0; i < AskingFrames::kCapacity; ++i) {
     frames.announce({AskKind::Media, "https://flood.example"}, t);
   }
-  EXPECT_EQ(frames.take(AskKind::Clipboard, t), std::nullopt);
+  EXPECT_EQ(taken(frames, AskKind::Clipboard, t), "page");
   for (std::size_t i = 0; i < AskingFrames::kCapacity; ++i) {
-    ASSERT_EQ(frames.take(AskKind::Media, t), "https://flood.example");
+    ASSERT_EQ(taken(frames, AskKind::Media, t), "https://flood.example");
   }
-  EXPECT_EQ(frames.take(AskKind::Media, t), std::nullopt);
+  EXPECT_EQ(taken(frames, AskKind::Media, t), "page");
 }
 
 }  // namespace
