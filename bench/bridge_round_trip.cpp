@@ -166,7 +166,7 @@ struct Figures {
 
 // Median, and the 99th percentile by nearest rank.
 Figures figuresOf(std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
+  std::ranges::sort(samples);
   const std::size_t n = samples.size();
   if (n == 0) return {};
   Figures f;

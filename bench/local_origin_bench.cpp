@@ -28,7 +28,7 @@ constexpr int kRepetitions = 5;
 constexpr const char* kAnswer = "local_origin/answer";
 constexpr const char* kFloor = "local_origin/brotli_decode_floor";
 
-void answer(benchmark::State& state, std::string key, std::size_t decodedSize) {
+void answer(benchmark::State& state, const std::string& key, std::size_t decodedSize) {
   const std::string origin = orvex::localOrigin(LocalOriginForm::CustomScheme);
   const orvex::LocalOriginHandler handler(orvex::pageAssets(), origin, "https://orvex.cloud");
   const std::string url = origin + key;

@@ -36,7 +36,7 @@ std::expected<std::optional<std::vector<Json>>, std::string> readValues(const Js
   return std::vector<Json>(member->begin(), member->end());
 }
 
-std::expected<PermissionGroup, std::string> readGroup(const Json& json, std::string where) {
+std::expected<PermissionGroup, std::string> readGroup(const Json& json, const std::string& where) {
   if (!json.is_object()) return Failure(where + " is not an object");
   PermissionGroup group;
   for (auto [key, field] :
@@ -99,7 +99,8 @@ std::expected<PermissionManifest, std::string> readManifest(const std::string& k
   if (const auto rules = json.find("rules"); rules != json.end()) {
     if (!rules->is_object()) return Failure("rules of " + key + " are not an object");
     for (const auto& [identifier, body] : rules->items()) {
-      auto rule = readRule(identifier, body, "rule " + key + ":" + identifier);
+      auto rule = readRule(identifier, body,
+                           std::string("rule ").append(key).append(":").append(identifier));
       if (!rule) return Failure(rule.error());
       manifest.rules.emplace(identifier, std::move(*rule));
     }
@@ -107,7 +108,8 @@ std::expected<PermissionManifest, std::string> readManifest(const std::string& k
   if (const auto groups = json.find("groups"); groups != json.end()) {
     if (!groups->is_object()) return Failure("groups of " + key + " are not an object");
     for (const auto& [identifier, body] : groups->items()) {
-      auto group = readGroup(body, "group " + key + ":" + identifier);
+      auto group =
+          readGroup(body, std::string("group ").append(key).append(":").append(identifier));
       if (!group) return Failure(group.error());
       manifest.groups.emplace(identifier, std::move(*group));
     }

@@ -13,8 +13,8 @@ bool originMatches(const OriginRule& rule, const CallOrigin& origin) {
 }
 
 bool anyMatches(const std::vector<LabelPattern>& patterns, std::string_view label) {
-  return std::any_of(patterns.begin(), patterns.end(),
-                     [&](const LabelPattern& pattern) { return pattern.matches(label); });
+  return std::ranges::any_of(patterns,
+                             [&](const LabelPattern& pattern) { return pattern.matches(label); });
 }
 
 }  // namespace

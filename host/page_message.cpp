@@ -15,14 +15,15 @@ std::optional<std::uint16_t> hexUnit(std::span<const char> text, std::size_t at)
   for (std::size_t i = at; i < at + 4; ++i) {
     const char c = text[i];
     unit = static_cast<std::uint16_t>(unit << 4);
-    if (c >= '0' && c <= '9')
+    if (c >= '0' && c <= '9') {
       unit |= static_cast<std::uint16_t>(c - '0');
-    else if (c >= 'a' && c <= 'f')
+    } else if (c >= 'a' && c <= 'f') {
       unit |= static_cast<std::uint16_t>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F')
+    } else if (c >= 'A' && c <= 'F') {
       unit |= static_cast<std::uint16_t>(c - 'A' + 10);
-    else
+    } else {
       return std::nullopt;
+    }
   }
   return unit;
 }
@@ -105,10 +106,11 @@ class CallReader {
 
   bool key(std::string& name) {
     if (skipFrom_ != 0) return true;
-    if (depth_ == 1)
+    if (depth_ == 1) {
       field_ = fieldNamed(name);
-    else
+    } else {
       pendingKey_ = std::move(name);
+    }
     return true;
   }
 

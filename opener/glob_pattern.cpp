@@ -32,7 +32,7 @@ struct GlobPattern::Token {
   std::vector<CharSpan> set;
 
   bool setHas(char32_t c) const {
-    return std::any_of(set.begin(), set.end(), [c](const CharSpan& span) {
+    return std::ranges::any_of(set, [c](const CharSpan& span) {
       if (span.first == span.last) return sameChar(c, span.first);
       return c >= span.first && c <= span.last;
     });
@@ -162,7 +162,7 @@ std::expected<GlobPattern, PatternError> GlobPattern::compile(std::string_view p
   while (i < chars.size()) {
     const char32_t c = chars[i];
     if (c == U'?') {
-      tokens.push_back(Token{Token::Kind::AnyChar});
+      tokens.emplace_back(Token::Kind::AnyChar);
       ++i;
     } else if (c == U'*') {
       const std::size_t start = i;
@@ -170,7 +170,7 @@ std::expected<GlobPattern, PatternError> GlobPattern::compile(std::string_view p
       const std::size_t stars = i - start;
       if (stars > 2) return std::unexpected(PatternError{start + 2, kWildcardsReason});
       if (stars == 1) {
-        tokens.push_back(Token{Token::Kind::AnyRun});
+        tokens.emplace_back(Token::Kind::AnyRun);
         continue;
       }
       // "**" must be a whole component: preceded by the start or a separator, followed by a
@@ -185,7 +185,7 @@ std::expected<GlobPattern, PatternError> GlobPattern::compile(std::string_view p
         ++i;
       }
       if (tokens.empty() || tokens.back().kind != Token::Kind::AnyDepth) {
-        tokens.push_back(Token{Token::Kind::AnyDepth});
+        tokens.emplace_back(Token::Kind::AnyDepth);
       }
     } else if (c == U'[') {
       // The closing "]" is searched from the second character of the set on, so "[]]" and
@@ -203,7 +203,7 @@ std::expected<GlobPattern, PatternError> GlobPattern::compile(std::string_view p
       tokens.push_back(std::move(token));
       i = close + 1;
     } else {
-      tokens.push_back(Token{Token::Kind::Literal, c});
+      tokens.emplace_back(Token::Kind::Literal, c);
       ++i;
     }
   }

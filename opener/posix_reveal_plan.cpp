@@ -46,8 +46,8 @@ OpenerResult<std::vector<PosixFolderGroup>> groupByPosixFolder(
     const fs::path item{path};
     if (!item.has_relative_path()) return std::unexpected(noParentFolder(path));
     const std::string folder = item.parent_path().string();
-    const auto group = std::find_if(groups.begin(), groups.end(),
-                                    [&](const PosixFolderGroup& g) { return g.folder == folder; });
+    const auto group =
+        std::ranges::find_if(groups, [&](const PosixFolderGroup& g) { return g.folder == folder; });
     if (group != groups.end()) {
       group->items.push_back(path);
     } else {

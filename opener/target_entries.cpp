@@ -45,11 +45,13 @@ std::expected<std::vector<TargetEntry>, std::string> readList(const std::vector<
 
 OpenerResult<OpenerTargets> readOpenerTargets(const AllowedTargets& targets) {
   auto allow = readList(targets.allow);
-  if (!allow)
+  if (!allow) {
     return std::unexpected(shellFailure(std::string{kUnreadableTargetsText} + allow.error()));
+  }
   auto deny = readList(targets.deny);
-  if (!deny)
+  if (!deny) {
     return std::unexpected(shellFailure(std::string{kUnreadableTargetsText} + deny.error()));
+  }
   return OpenerTargets{std::move(*allow), std::move(*deny)};
 }
 

@@ -33,7 +33,6 @@ PathParts split(std::u16string_view path) {
     // Extended-length and device paths keep their prefix verbatim; only "\" separates there.
     extended = true;
     parts.prefix = PathParts::Prefix::Extended;
-    at = 4;
     if (path.size() >= 6 && isAsciiLetter(path[4]) && path[5] == u':') {
       at = 6;
     } else if (path.substr(4).starts_with(u"UNC\\")) {
@@ -118,8 +117,8 @@ OpenerResult<std::vector<FolderGroup>> groupByFolder(const std::vector<std::u16s
   for (const std::u16string& path : prepared) {
     auto folder = revealFolderOf(path);
     if (!folder) return std::unexpected(std::move(folder.error()));
-    const auto group = std::find_if(groups.begin(), groups.end(),
-                                    [&](const FolderGroup& g) { return g.folder == *folder; });
+    const auto group =
+        std::ranges::find_if(groups, [&](const FolderGroup& g) { return g.folder == *folder; });
     if (group != groups.end()) {
       group->items.push_back(path);
     } else {

@@ -60,10 +60,11 @@ std::expected<WebAddress, std::string> parseWebAddress(std::string_view text) {
   }
   if (!validHost(authority)) return fail("bad host");
   address.host = lower(authority);
-  if (path.empty() || path.front() != '/')
+  if (path.empty() || path.front() != '/') {
     address.path = std::string("/").append(path);
-  else
+  } else {
     address.path = std::string(path);
+  }
   if (std::ranges::any_of(address.path, [](unsigned char c) { return c <= 0x20 || c == 0x7f; })) {
     return fail("bad path");
   }

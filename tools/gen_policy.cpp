@@ -161,9 +161,7 @@ std::optional<Json> readJson(const char* path) {
   return json;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int generate(int argc, char** argv) {
   if (argc != 4) {
     std::cerr << "usage: orvex_gen_policy <catalogue.json> <grant.json> <output.cpp>\n";
     return 2;
@@ -191,4 +189,16 @@ int main(int argc, char** argv) {
   std::ofstream out(argv[3], std::ios::binary);
   out << text.str();
   return out ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A build step: whatever goes wrong ends it with a line saying what, never with an abort.
+  try {
+    return generate(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "orvex_gen_policy: " << e.what() << "\n";
+    return 1;
+  }
 }

@@ -46,8 +46,9 @@ std::vector<std::uint8_t> writeIco(std::span<const IcoImage> images) {
     put32(out, offset);
     offset += static_cast<std::uint32_t>(image.bytes.size());
   }
-  for (const IcoImage& image : images)
+  for (const IcoImage& image : images) {
     out.insert(out.end(), image.bytes.begin(), image.bytes.end());
+  }
   return out;
 }
 

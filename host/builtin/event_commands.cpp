@@ -69,10 +69,11 @@ bool EventCommands::handle(CommandCall call) {
       call.reply.reject(handler.error());
       return true;
     }
-    if (command == "listen")
+    if (command == "listen") {
       hub_.listen(call.webviewLabel, *event, *handler);
-    else
+    } else {
       hub_.unlisten(call.webviewLabel, *event, *handler);
+    }
     call.reply.resolve(command == "listen" ? Json(*handler) : Json(nullptr));
     return true;
   }

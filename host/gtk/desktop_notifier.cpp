@@ -47,7 +47,7 @@ bool DesktopNotifier::connect() {
   return true;
 }
 
-DesktopNotifier::Id DesktopNotifier::show(Notice notice, Handlers handlers) {
+DesktopNotifier::Id DesktopNotifier::show(const Notice& notice, Handlers handlers) {
   const Id id = nextId_++;
   if (!connect()) return id;
   entries_[id].handlers = std::move(handlers);

@@ -37,7 +37,7 @@ class DesktopNotifier {
   DesktopNotifier(const DesktopNotifier&) = delete;
   DesktopNotifier& operator=(const DesktopNotifier&) = delete;
 
-  Id show(Notice notice, Handlers handlers);
+  Id show(const Notice& notice, Handlers handlers);
   // Takes a shown notification off the desktop; `closed` is not called for it.
   void withdraw(Id id);
 

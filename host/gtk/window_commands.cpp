@@ -48,22 +48,25 @@ const std::map<std::string, Query, std::less<>>& windowQueries() {
       {"outer_size",
        [](GtkWindow* w) {
          GdkRectangle frame{};
-         if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w)))
+         if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w))) {
            gdk_window_get_frame_extents(gdk, &frame);
+         }
          return size(frame.width, frame.height, gtk_widget_get_scale_factor(GTK_WIDGET(w)));
        }},
       {"inner_position",
        [](GtkWindow* w) {
          int x = 0, y = 0;
-         if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w)))
+         if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w))) {
            gdk_window_get_origin(gdk, &x, &y);
+         }
          return position(x, y, gtk_widget_get_scale_factor(GTK_WIDGET(w)));
        }},
       {"outer_position",
        [](GtkWindow* w) {
          GdkRectangle frame{};
-         if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w)))
+         if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w))) {
            gdk_window_get_frame_extents(gdk, &frame);
+         }
          return position(frame.x, frame.y, gtk_widget_get_scale_factor(GTK_WIDGET(w)));
        }},
       {"is_fullscreen",

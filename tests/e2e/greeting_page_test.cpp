@@ -17,7 +17,7 @@ void saveSnapshot(WebKitWebView* view, AppHarness& app, const char* file) {
         *static_cast<cairo_surface_t**>(out) =
             webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(object), result, nullptr);
       },
-      &surface);
+      static_cast<void*>(&surface));
   ASSERT_TRUE(app.waitUntil([&] { return surface != nullptr; }));
   cairo_surface_write_to_png(surface, file);
   cairo_surface_destroy(surface);

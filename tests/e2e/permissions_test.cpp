@@ -37,7 +37,7 @@ void askForNotifications(AppHarness& app) {
 }
 
 std::optional<std::string> pageAnswer(AppHarness& app) {
-  const std::string answer = app.eval("window.answer");
+  std::string answer = app.eval("window.answer");
   if (answer == "null") return std::nullopt;
   return answer;
 }

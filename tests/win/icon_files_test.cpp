@@ -28,7 +28,8 @@ std::vector<std::string> pngChunks(std::span<const std::uint8_t> png) {
     if (png.size() - at < 12) return {};
     const std::uint32_t length = be32(png, at);
     if (length > png.size() - at - 12) return {};
-    chunks.emplace_back(png.begin() + at + 4, png.begin() + at + 8);
+    const auto type = png.subspan(at + 4, 4);
+    chunks.emplace_back(type.begin(), type.end());
     at += 12 + length;
   }
   return chunks;

@@ -55,7 +55,7 @@ class ResourceWalker {
 
  private:
   // Types, then names, then languages; data entries only at the third level.
-  bool level(std::size_t at, int depth, PeResource path, std::vector<PeResource>& out) {
+  bool level(std::size_t at, int depth, const PeResource& path, std::vector<PeResource>& out) {
     const std::size_t count = std::size_t{file_.u16(at + 12)} + file_.u16(at + 14);
     for (std::size_t i = 0; i < count; ++i) {
       const std::size_t entry = at + 16 + 8 * i;

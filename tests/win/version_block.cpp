@@ -14,8 +14,9 @@ std::expected<VersionNode, std::string> parseNode(std::span<const std::uint8_t> 
   const std::size_t valueLength = u16(b, at + 2);
   const unsigned type = u16(b, at + 4);
   const std::size_t end = at + length;
-  if (length < 6 || end > b.size())
+  if (length < 6 || end > b.size()) {
     return std::unexpected(std::string("node length out of bounds"));
+  }
 
   VersionNode node;
   node.text = type == 1;
@@ -30,7 +31,8 @@ std::expected<VersionNode, std::string> parseNode(std::span<const std::uint8_t> 
   const std::size_t valueBytes = node.text ? valueLength * 2 : valueLength;
   if (valueBytes > 0) {
     if (p + valueBytes > end) return std::unexpected("value of " + node.key + " out of bounds");
-    node.value.assign(b.begin() + p, b.begin() + p + valueBytes);
+    const auto value = b.subspan(p, valueBytes);
+    node.value.assign(value.begin(), value.end());
     p = align4(p + valueBytes);
   }
   while (p < end) {

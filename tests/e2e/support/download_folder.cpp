@@ -44,7 +44,7 @@ std::vector<std::string> PrivateDownloadFolder::names() const {
   for (const auto& entry : std::filesystem::directory_iterator(path_, error)) {
     found.push_back(entry.path().filename().string());
   }
-  std::sort(found.begin(), found.end());
+  std::ranges::sort(found);
   return found;
 }
 

@@ -1,10 +1,10 @@
 #include "tests/e2e/support/session_bus.h"
 
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -160,7 +160,7 @@ std::vector<NotificationServiceStandIn::Shown> NotificationServiceStandIn::shown
       s.body = g_variant_get_string(values[4], nullptr);
       const gchar** actions = g_variant_get_strv(values[5], nullptr);
       for (const gchar** a = actions; a && *a; ++a) s.actions.emplace_back(*a);
-      g_free(actions);
+      g_free(static_cast<void*>(actions));
       if (GVariant* entry =
               g_variant_lookup_value(values[6], "desktop-entry", G_VARIANT_TYPE_STRING)) {
         s.desktopEntry = g_variant_get_string(entry, nullptr);

@@ -46,9 +46,9 @@ constexpr DescribeCase kDescribeCases[] = {
     {"[]", "sequence"},
     {"[1, \"a\"]", "sequence"},
     {"{}", "map"},
-    {"{\"name\": \"Ann\"}", "map"},
+    {R"({"name": "Ann"})", "map"},
     {"\"Ann\"", "string \"Ann\""},
-    {"\"a\\\"b\\\\c\\n\"", "string \"a\\\"b\\\\c\\n\""},
+    {R"("a\"b\\c\n")", R"(string "a\"b\\c\n")"},
 };
 
 TEST(DescribeJsonValue, NamesEachKindOfValue) {

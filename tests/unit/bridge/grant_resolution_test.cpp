@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -68,7 +69,7 @@ TEST_F(CatalogueData, RulesComeInPairsNamedAfterTheirCommand) {
       EXPECT_EQ(id, rule.identifier);
       EXPECT_FALSE(rule.description || rule.platforms || rule.version) << id;
       if (rule.allowCommands.empty() && rule.denyCommands.empty()) {
-        withoutCommands.push_back(key + ":" + id);
+        withoutCommands.push_back(std::string(key).append(":").append(id));
         continue;
       }
       const bool allow = !rule.allowCommands.empty();
@@ -77,7 +78,7 @@ TEST_F(CatalogueData, RulesComeInPairsNamedAfterTheirCommand) {
       EXPECT_TRUE(allow ? rule.denyCommands.empty() : rule.allowCommands.empty()) << id;
       EXPECT_FALSE(rule.allowTargets || rule.denyTargets) << id;
       std::string hyphenated = commands[0];
-      std::replace(hyphenated.begin(), hyphenated.end(), '_', '-');
+      std::ranges::replace(hyphenated, '_', '-');
       EXPECT_EQ(id, (allow ? "allow-" : "deny-") + hyphenated);
       (allow ? allowed : denied).insert(commands[0]);
     }
@@ -170,6 +171,7 @@ TEST(ResolveGrant, FollowsGroupsAcrossManifestsOnceEach) {
       "local windows[main;w-*;] webviews[side;]",
       "remote https://example.test/* windows[main;w-*;] webviews[side;]"};
   std::vector<std::string> withTargets;
+  withTargets.reserve(entries.size());
   for (const auto& e : entries) withTargets.push_back(e + " targets 0");
   EXPECT_EQ(testing::describe(resolved->allowed),
             (std::map<std::string, std::vector<std::string>>{{"plugin:files|list", entries},

@@ -22,6 +22,7 @@ inline std::string describe(const AllowEntry& entry) {
 
 inline std::vector<std::string> describe(const std::vector<AllowEntry>& entries) {
   std::vector<std::string> out;
+  out.reserve(entries.size());
   for (const auto& e : entries) out.push_back(describe(e));
   return out;
 }
@@ -38,16 +39,17 @@ inline std::vector<std::string> names(const AccessList& list) {
   return out;
 }
 
-inline AllowEntry localEntry(std::vector<std::string> windows,
-                             std::vector<std::string> webviews = {}) {
+inline AllowEntry localEntry(const std::vector<std::string>& windows,
+                             const std::vector<std::string>& webviews = {}) {
   AllowEntry entry;
   for (const auto& w : windows) entry.windows.emplace_back(w);
   for (const auto& w : webviews) entry.webviews.emplace_back(w);
   return entry;
 }
 
-inline AllowEntry remoteEntry(std::string urlPattern, std::vector<std::string> windows) {
-  AllowEntry entry = localEntry(std::move(windows));
+inline AllowEntry remoteEntry(const std::string& urlPattern,
+                              const std::vector<std::string>& windows) {
+  AllowEntry entry = localEntry(windows);
   entry.origin = OriginRule{false, LabelPattern(urlPattern)};
   return entry;
 }

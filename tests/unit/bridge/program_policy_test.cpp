@@ -46,7 +46,8 @@ std::vector<std::string> admittedNames() {
   std::vector<std::string> out;
   for (const auto& [group, commands] : kAdmittedGroups) {
     std::istringstream words(commands);
-    for (std::string command; words >> command;) out.push_back("plugin:" + group + "|" + command);
+    for (std::string command; words >> command;)
+      out.push_back(std::string("plugin:").append(group).append("|").append(command));
   }
   return out;
 }
@@ -204,6 +205,7 @@ TEST_F(ProgramPolicy, CallsCheckedOnSeveralThreadsGetTheirOwnVerdicts) {
   std::vector<std::vector<ReplyOutcome>> refusals(kThreads);
   std::vector<int> admitted(kThreads, 0);
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kCalls; ++i) {

@@ -51,7 +51,7 @@ TEST(ReplyHandle, MovingHandsOverTheDutyWithoutAnswering) {
 TEST(ReplyHandle, ASinkThatDropsItsOwnHandleCannotSettleTwice) {
   int calls = 0;
   auto holder = std::make_unique<ReplyHandle>();
-  *holder = ReplyHandle([&](ReplyOutcome) {
+  *holder = ReplyHandle([&](const ReplyOutcome&) {
     ++calls;
     holder.reset();
   });

@@ -112,7 +112,6 @@ TEST_F(PageMessageTest, RefusesKeyedCallsThatBreakABoundWhenTheirIdCanBeRead) {
     std::string text;
     std::string reason;
   };
-  const std::string values(200, '0');
   std::string manyValues = "[";
   for (int i = 0; i < 150; ++i) manyValues += "0,";
   manyValues += "0]";

@@ -54,7 +54,7 @@ class FixtureTable {
     return *this;
   }
 
-  AssetTable table() const { return AssetTable(entries_, shared_, pages_); }
+  AssetTable table() const { return {entries_, shared_, pages_}; }
 
  private:
   // Deques keep the addresses of what the views point at while more is added.

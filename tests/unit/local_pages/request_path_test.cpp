@@ -22,7 +22,7 @@ TEST(RequestPath, FollowsTheStepsFromAddressToPath) {
       {"orvex://localhost//main.js", "/main.js"},
       {"orvex://localhost/%2Fmain.js", "/main.js"},  // decoded after the leading slash is found
       {"orvex://localhost/a%2F", "a/"},              // ... and after the trailing one
-      {"orvex://localhost/%20x%41%4a", "\x20xAJ"},
+      {"orvex://localhost/%20x%41%4a", R"( xAJ)"},
       {"orvex://localhost/%E2%82%AC", "\xE2\x82\xAC"},
       {"orvex://localhost/%ED%A0%80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
       {"orvex://localhost/%%41%4", "%A%4"},

@@ -3,9 +3,9 @@
 // unreachable. So no browser or file manager of the machine can start, yet the system path
 // from the launcher to a handler runs for real.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>

@@ -19,9 +19,9 @@ class PosixRevealPlan : public testing::Test {
             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(root / "a");
     fs::create_directories(root / "b");
-    std::ofstream{root / "a" / "1"};
-    std::ofstream{root / "a" / "2"};
-    std::ofstream{root / "b" / "3"};
+    for (const fs::path& file : {root / "a" / "1", root / "a" / "2", root / "b" / "3"}) {
+      const std::ofstream created(file);
+    }
   }
   void TearDown() override { fs::remove_all(root); }
   std::string at(const std::string& relative) const { return (root / relative).string(); }

@@ -27,7 +27,7 @@ TEST_P(DropExtendedPrefix, Case) {
 const std::u16string kLongName(255, u'n');
 const std::u16string kTooLongName(256, u'n');
 
-PrefixCase same(std::u16string path) { return {path, path}; }
+PrefixCase same(const std::u16string& path) { return {path, path}; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DropExtendedPrefix,

@@ -33,7 +33,7 @@ TEST(RunTest, ReturnsWhenTheApplicationEndsNormally) {
     ran = context.settings.appName == "Orvex";
     return 0;
   };
-  run(std::move(steps));
+  run(steps);
   EXPECT_TRUE(ran);
 }
 
@@ -50,7 +50,7 @@ TEST(RunTest, BuildsTheContextOnItsOwnThreadWithEightMebibytesOfStack) {
     onMainThread = pthread_equal(pthread_self(), mainThread);
     return generateContext();
   };
-  run(std::move(steps));
+  run(steps);
   EXPECT_FALSE(onMainThread);
   EXPECT_THAT(stack, Eq(8u * 1024 * 1024));
 }
@@ -66,10 +66,10 @@ using RunDeathTest = ::testing::Test;
 TEST(RunDeathTest, ThreadThatCannotBeCreatedEndsWith101) {
   RunSteps steps = workingSteps();
   steps.spawnThread = [](std::string_view, std::size_t,
-                         std::function<void()>) -> std::expected<void, std::string> {
+                         const std::function<void()>&) -> std::expected<void, std::string> {
     return std::unexpected(std::string("Resource temporarily unavailable (os error 11)"));
   };
-  EXPECT_EXIT(run(std::move(steps)), ExitedWithCode(101),
+  EXPECT_EXIT(run(steps), ExitedWithCode(101),
               "fatal error on thread 'main' at .*shell/run\\.cpp:[0-9]+:[0-9]+:\n"
               "unable to create thread with 8MiB stack: Resource temporarily unavailable "
               "\\(os error 11\\)\n$");
@@ -78,7 +78,7 @@ TEST(RunDeathTest, ThreadThatCannotBeCreatedEndsWith101) {
 TEST(RunDeathTest, PanicWhileBuildingTheContextIsReportedByBothThreads) {
   RunSteps steps = workingSteps();
   steps.buildContext = []() -> AppContext { panic("invalid version \"x\""); };
-  EXPECT_EXIT(run(std::move(steps)), ExitedWithCode(101),
+  EXPECT_EXIT(run(steps), ExitedWithCode(101),
               "^fatal error on thread 'ctx-generator' at .*run_test\\.cpp:[0-9]+:[0-9]+:\n"
               "invalid version \"x\"\n"
               "the generated application context panicked while it was being created\n$");
@@ -89,7 +89,7 @@ TEST(RunDeathTest, FailingRunOperationEndsWith101AndItsDetails) {
   steps.runApplication = [](host::Builder, AppContext) -> std::expected<int, std::string> {
     return std::unexpected(std::string("the windowing system is not available"));
   };
-  EXPECT_EXIT(run(std::move(steps)), ExitedWithCode(101),
+  EXPECT_EXIT(run(steps), ExitedWithCode(101),
               "fatal error on thread 'main' at .*shell/run\\.cpp:[0-9]+:[0-9]+:\n"
               "error while running the application: the windowing system is not available\n$");
 }
@@ -108,14 +108,14 @@ TEST(RunDeathTest, ExceptionsWhileTheApplicationIsBuiltOrRunEndWith101) {
     SCOPED_TRACE(c.details);
     RunSteps assembling = workingSteps();
     assembling.assemble = [&](host::Builder&) { c.thrower(); };
-    EXPECT_EXIT(run(std::move(assembling)), ExitedWithCode(101),
+    EXPECT_EXIT(run(assembling), ExitedWithCode(101),
                 "error while running the application: " + c.details + "\n$");
     RunSteps running = workingSteps();
     running.runApplication = [&](host::Builder, AppContext) -> std::expected<int, std::string> {
       c.thrower();
       return 0;
     };
-    EXPECT_EXIT(run(std::move(running)), ExitedWithCode(101),
+    EXPECT_EXIT(run(running), ExitedWithCode(101),
                 "error while running the application: " + c.details + "\n$");
   }
 }
@@ -126,7 +126,7 @@ TEST(RunDeathTest, NoWindowingSystemMeansTheRealRunOperationFails) {
       {
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
-        run(std::move(steps));
+        run(steps);
       },
       ExitedWithCode(101), "error while running the application: ");
 }
