@@ -129,10 +129,15 @@ addEventListener("message", (e) => { window.answer = e.data; });
 </script>
 <iframe src="@FRAME@" allow="geolocation"></iframe>)";
 
-// "announce" makes it claim location calls it never makes, as a hostile frame could.
+// "announce" makes it claim location calls it never makes, as a hostile frame could;
+// "notifications" asks for what the engine refuses every frame of another origin.
 constexpr const char* kLocatingFrame = R"(<!doctype html><title>frame</title>
 <script>
 addEventListener("message", (e) => {
+  if (e.data === "notifications") {
+    Notification.requestPermission().then((p) => parent.postMessage("notifications " + p, "*"));
+    return;
+  }
   if (e.data === "announce") {
     for (let i = 0; i < 100; ++i) {
       document.dispatchEvent(new CustomEvent("orvex-permission:ask", { detail: "geolocation" }));
@@ -227,6 +232,30 @@ TEST(PermissionDialog, AFrameThatClaimsCallsItNeverMadeCannotLendItsNameToThePag
   ASSERT_TRUE(app.waitUntil([] { return permissionDialog() == nullptr; }));
   EXPECT_EQ(fileText(data + "/com.kalmora.desktop/site-permissions").find("geolocation"),
             std::string::npos);
+}
+
+TEST(PermissionDialog, AFramesRefusedNotificationRequestLeavesThePagesOwnQuestionAlone) {
+  FramedPages pages;
+  const std::string data = temporaryFolder();
+  AppHarness app({.url = pages.server.url("/"), .dataFolder = data});
+  ASSERT_TRUE(app.waitForLoad());
+  ASSERT_TRUE(app.waitUntil([&] { return pageAnswer(app) == "\"ready\""; }));
+  ASSERT_EQ(app.eval("frames[0].postMessage('notifications', '*'); true"), "true");
+  ASSERT_TRUE(app.waitUntil([&] { return pageAnswer(app).has_value(); }));
+  EXPECT_EQ(pageAnswer(app), "\"notifications denied\"");
+  EXPECT_EQ(permissionDialog(), nullptr);
+
+  askForNotifications(app);
+  ASSERT_TRUE(app.waitUntil([] { return permissionDialog() != nullptr; }));
+  EXPECT_NE(labelTexts(permissionDialog()).find(pages.page + " wants to show notifications."),
+            std::string::npos)
+      << labelTexts(permissionDialog());
+  Pointer(app).clickCentre(
+      gtk_dialog_get_widget_for_response(GTK_DIALOG(permissionDialog()), GTK_RESPONSE_ACCEPT));
+  ASSERT_TRUE(app.waitUntil([&] { return pageAnswer(app) == "\"granted\""; }));
+  // Kept for the page: the frame's refused call was never taken for a second asker.
+  const std::string stored = fileText(data + "/com.kalmora.desktop/site-permissions");
+  EXPECT_NE(stored.find(pages.page + " notifications allow\n"), std::string::npos) << stored;
 }
 
 }  // namespace

@@ -33,17 +33,9 @@
     define(owner, name, { ...property, value: wrapped });
   }
 
-  function framedByAnotherOrigin() {
-    for (let w = window; w !== w.top; ) {
-      w = w.parent;
-      try {
-        if (w.location.origin !== self.origin) return true;
-      } catch (_) {
-        return true;
-      }
-    }
-    return false;
-  }
+  const some = Array.prototype.some;
+  const ancestors = location.ancestorOrigins || [];
+  const framedByAnotherOrigin = () => apply(some, ancestors, [(o) => o !== self.origin]);
 
   if (typeof Notification === "function") {
     const state = describe(Notification, "permission")?.get;
