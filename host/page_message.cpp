@@ -143,7 +143,7 @@ class CallReader {
       return true;
     }
     if (field_ == Field::Bytes) {
-      bytes_->push_back(byte);
+      if (bytes_) bytes_->push_back(byte);
       return true;
     }
     place(std::move(v));
@@ -186,7 +186,7 @@ class CallReader {
     if (depth_ == 2) return openField(std::move(container));
     if (field_ == Field::Bytes) {
       // Bytes are numbers; anything else counts as a zero, as a stray value does.
-      bytes_->push_back(0);
+      if (bytes_) bytes_->push_back(0);
       skipFrom_ = depth_;
       return true;
     }
@@ -276,23 +276,25 @@ DecodedPageMessage decodePageMessage(std::span<char> text, const BridgeKey& key,
   CallReader reader(limits, oversized);
   const bool parsed = Json::sax_parse(text.data(), text.data() + text.size(), &reader);
   if (!parsed || !reader.readAnObject()) return PageMessageDrop::Unreadable;
-  if (!reader.key() || !key.matches(*reader.key())) return PageMessageDrop::WrongKey;
+  const std::optional<std::string>& sentKey = reader.key();
+  if (!sentKey || !key.matches(*sentKey)) return PageMessageDrop::WrongKey;
 
+  std::optional<Json>& id = reader.id();
+  const std::optional<std::string>& command = reader.command();
   std::optional<std::string> refusal;
   if (oversized || reader.tooLarge()) {
     refusal = tooLargeReason(limits);
   } else if (reader.tooDeep()) {
     refusal = "the call is nested deeper than " + std::to_string(limits.maxDepth) + " levels";
-  } else if (!reader.command()) {
-    refusal = "the call names no command";
   }
-  if (refusal) {
-    if (!reader.id()) return PageMessageDrop::Unreadable;
-    return PageRefusal{.id = std::move(*reader.id()), .reason = std::move(*refusal)};
+  if (!refusal && command) {
+    return PageCall{.command = *command,
+                    .id = id ? std::move(*id) : Json(),
+                    .arguments = reader.takeArguments()};
   }
-  return PageCall{.command = *reader.command(),
-                  .id = reader.id() ? std::move(*reader.id()) : Json(),
-                  .arguments = reader.takeArguments()};
+  if (!id) return PageMessageDrop::Unreadable;
+  return PageRefusal{.id = std::move(*id),
+                     .reason = refusal ? std::move(*refusal) : "the call names no command"};
 }
 
 void reportWrongKey(DiagnosticThrottle& throttle) {

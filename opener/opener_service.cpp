@@ -48,7 +48,8 @@ Outcome openUrl(OpenerService::State& state, const CommandCall& call) {
   if (!with) return std::unexpected(std::move(with.error()));
   auto targets = targetsOf(state, call);
   if (!targets) return fromOpener(std::unexpected(std::move(targets.error())));
-  const std::string* program = *with ? &**with : nullptr;
+  const std::optional<std::string>& chosen = *with;
+  const std::string* program = chosen ? &*chosen : nullptr;
   if (auto allowed = opener::checkUrl(*targets, *url, program); !allowed) {
     return fromOpener(std::move(allowed));
   }
@@ -62,7 +63,8 @@ Outcome openPath(OpenerService::State& state, const CommandCall& call) {
   if (!with) return std::unexpected(std::move(with.error()));
   auto targets = targetsOf(state, call);
   if (!targets) return fromOpener(std::unexpected(std::move(targets.error())));
-  const std::string* program = *with ? &**with : nullptr;
+  const std::optional<std::string>& chosen = *with;
+  const std::string* program = chosen ? &*chosen : nullptr;
   auto allowed = opener::checkPath(*targets, *path, program, state.requireLiteralLeadingDot);
   if (!allowed) return fromOpener(std::move(allowed));
   return fromOpener(state.launcher->openTarget(*path, programToStart(*with)));

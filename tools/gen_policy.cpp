@@ -5,6 +5,7 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "bridge/grant.h"
@@ -63,10 +64,14 @@ std::string patterns(const std::vector<orvex::LabelPattern>& items) {
   });
 }
 
+std::string originRule(const orvex::OriginRule& rule) {
+  if (rule.local) return "OriginRule::localOnly()";
+  if (!rule.remoteUrl) throw std::invalid_argument("a remote origin rule without its address");
+  return "OriginRule{false, LabelPattern(" + literal(rule.remoteUrl->text()) + ")}";
+}
+
 std::string entry(const orvex::AllowEntry& e) {
-  std::string origin = e.origin.local ? "OriginRule::localOnly()"
-                                      : "OriginRule{false, LabelPattern(" +
-                                            literal(e.origin.remoteUrl.value().text()) + ")}";
+  const std::string origin = originRule(e.origin);
   std::string targets =
       e.targetsId ? "std::uint64_t{" + std::to_string(*e.targetsId) + "}" : "std::nullopt";
   return "AllowEntry{" + origin + ", " + patterns(e.windows) + ", " + patterns(e.webviews) + ", " +
