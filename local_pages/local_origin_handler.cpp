@@ -38,8 +38,7 @@ LocalOriginHandler::LocalOriginHandler(const AssetTable& table, std::string loca
 
 LocalOriginHandler LocalOriginHandler::forWebView(const AssetTable& table, LocalOriginForm form,
                                                   std::string_view startUrl, bool useHttpsScheme) {
-  return LocalOriginHandler(table, localOrigin(form, useHttpsScheme),
-                            webviewOrigin(startUrl, form, useHttpsScheme));
+  return {table, localOrigin(form, useHttpsScheme), webviewOrigin(startUrl, form, useHttpsScheme)};
 }
 
 LocalResponse LocalOriginHandler::answer(const LocalRequest& request) const {

@@ -46,8 +46,9 @@ std::vector<std::string> admittedNames() {
   std::vector<std::string> out;
   for (const auto& [group, commands] : kAdmittedGroups) {
     std::istringstream words(commands);
-    for (std::string command; words >> command;)
+    for (std::string command; words >> command;) {
       out.push_back(std::string("plugin:").append(group).append("|").append(command));
+    }
   }
   return out;
 }
