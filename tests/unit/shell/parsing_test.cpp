@@ -31,7 +31,7 @@ TEST(VersionTest, ParsesThreeNumbersAndRejectsEverythingElse) {
     auto parsed = parseVersion(c.text);
     if (c.expected) {
       ASSERT_TRUE(parsed.has_value()) << c.text;
-      EXPECT_THAT(*parsed, Eq(*c.expected)) << c.text;
+      EXPECT_EQ(*parsed, *c.expected) << c.text;
     } else {
       EXPECT_FALSE(parsed.has_value()) << c.text;
     }
