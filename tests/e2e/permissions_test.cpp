@@ -165,8 +165,15 @@ struct FramedPages {
   }
 };
 
-void askFromTheFrame(AppHarness& app) {
-  ASSERT_EQ(app.eval("window.answer = null; frames[0].postMessage('ask', '*'); true"), "true");
+// Loads the framing page and waits until its frame listens.
+bool frameReady(AppHarness& app) {
+  return app.waitForLoad() && app.waitUntil([&] { return pageAnswer(app) == "\"ready\""; });
+}
+
+// Tells the frame what to do; the page's answer is cleared for the frame's reply.
+void tellTheFrame(AppHarness& app, const std::string& what) {
+  ASSERT_EQ(app.eval("window.answer = null; frames[0].postMessage('" + what + "', '*'); true"),
+            "true");
 }
 
 TEST(PermissionDialog, AFrameOfAnotherOriginIsNamedByItsOwnOriginAndRememberedByIt) {
@@ -177,9 +184,8 @@ TEST(PermissionDialog, AFrameOfAnotherOriginIsNamedByItsOwnOriginAndRememberedBy
   const std::string data = temporaryFolder();
   {
     AppHarness app({.url = server.url("/"), .dataFolder = data});
-    ASSERT_TRUE(app.waitForLoad());
-    ASSERT_TRUE(app.waitUntil([&] { return pageAnswer(app) == "\"ready\""; }));
-    askFromTheFrame(app);
+    ASSERT_TRUE(frameReady(app));
+    tellTheFrame(app, "ask");
     ASSERT_TRUE(app.waitUntil([] { return permissionDialog() != nullptr; }))
         << "no permission dialog appeared";
     EXPECT_NE(labelTexts(permissionDialog()).find(frame + " wants to know your location."),
@@ -194,10 +200,9 @@ TEST(PermissionDialog, AFrameOfAnotherOriginIsNamedByItsOwnOriginAndRememberedBy
     EXPECT_EQ(stored.find(page + " geolocation"), std::string::npos) << stored;
   }
   AppHarness again({.url = server.url("/"), .dataFolder = data});
-  ASSERT_TRUE(again.waitForLoad());
-  ASSERT_TRUE(again.waitUntil([&] { return pageAnswer(again) == "\"ready\""; }));
+  ASSERT_TRUE(frameReady(again));
   // The frame's remembered answer holds without a dialog...
-  askFromTheFrame(again);
+  tellTheFrame(again, "ask");
   ASSERT_TRUE(again.waitUntil([&] { return pageAnswer(again).has_value(); }));
   EXPECT_EQ(pageAnswer(again), "\"error 1\"");
   again.pump(300ms);
@@ -216,9 +221,8 @@ TEST(PermissionDialog, AFrameThatClaimsCallsItNeverMadeCannotLendItsNameToThePag
   FramedPages pages;
   const std::string data = temporaryFolder();
   AppHarness app({.url = pages.server.url("/"), .dataFolder = data});
-  ASSERT_TRUE(app.waitForLoad());
-  ASSERT_TRUE(app.waitUntil([&] { return pageAnswer(app) == "\"ready\""; }));
-  ASSERT_EQ(app.eval("frames[0].postMessage('announce', '*'); true"), "true");
+  ASSERT_TRUE(frameReady(app));
+  tellTheFrame(app, "announce");
   ASSERT_TRUE(app.waitUntil([&] { return pageAnswer(app) == "\"announced\""; }));
 
   ASSERT_EQ(app.eval("navigator.geolocation.getCurrentPosition(() => {}, () => {}); true"), "true");
@@ -238,9 +242,8 @@ TEST(PermissionDialog, AFramesRefusedNotificationRequestLeavesThePagesOwnQuestio
   FramedPages pages;
   const std::string data = temporaryFolder();
   AppHarness app({.url = pages.server.url("/"), .dataFolder = data});
-  ASSERT_TRUE(app.waitForLoad());
-  ASSERT_TRUE(app.waitUntil([&] { return pageAnswer(app) == "\"ready\""; }));
-  ASSERT_EQ(app.eval("frames[0].postMessage('notifications', '*'); true"), "true");
+  ASSERT_TRUE(frameReady(app));
+  tellTheFrame(app, "notifications");
   ASSERT_TRUE(app.waitUntil([&] { return pageAnswer(app).has_value(); }));
   EXPECT_EQ(pageAnswer(app), "\"notifications denied\"");
   EXPECT_EQ(permissionDialog(), nullptr);
