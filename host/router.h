@@ -1,8 +1,10 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bridge/permission_policy.h"
 #include "host/builder.h"
@@ -21,6 +23,16 @@ class Router {
   // Extensions are addressed by name(); a later one of the same name replaces the earlier.
   void addExtension(Extension& extension) {
     extensions_[std::string(extension.name())] = &extension;
+  }
+  // The backend's built-in groups, then the builder's extensions, each of those set up with `app`
+  // first: an extension may replace a built-in group of its name.
+  void addExtensions(const std::vector<std::unique_ptr<Extension>>& builtins,
+                     const std::vector<std::unique_ptr<Extension>>& extensions, AppHandle& app) {
+    for (const auto& extension : builtins) addExtension(*extension);
+    for (const auto& extension : extensions) {
+      extension->setup(app);
+      addExtension(*extension);
+    }
   }
 
   void route(CommandCall call);

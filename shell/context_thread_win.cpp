@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/win/text.h"
 #include "shell/context_thread.h"
 
 namespace orvex {
@@ -29,15 +30,6 @@ DWORD WINAPI threadMain(LPVOID arg) {
 
 std::wstring widenAscii(std::string_view text) { return std::wstring(text.begin(), text.end()); }
 
-std::string utf8(std::wstring_view text) {
-  const int size = static_cast<int>(text.size());
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), length, nullptr, nullptr);
-  return out;
-}
-
 }  // namespace
 
 std::string osErrorText(int code) {
@@ -52,7 +44,7 @@ std::string osErrorText(int code) {
     text.pop_back();
   }
   const std::string suffix = "(os error " + std::to_string(code) + ")";
-  return text.empty() ? suffix : utf8(text) + " " + suffix;
+  return text.empty() ? suffix : host::win::narrow(text) + " " + suffix;
 }
 
 std::expected<void, std::string> spawnAndJoin(std::string_view name, std::size_t stackBytes,

@@ -73,11 +73,7 @@ Application::Native::Native(AppContext c, Builder b)
   builtins.push_back(std::make_unique<EventCommands>(events));
   builtins.push_back(std::make_unique<WindowCommands>(windows));
   builtins.push_back(std::make_unique<WebviewCommands>(windows));
-  for (auto& extension : builtins) router.addExtension(*extension);
-  for (auto& extension : builder.extensions()) {
-    extension->setup(*this);
-    router.addExtension(*extension);
-  }
+  router.addExtensions(builtins, builder.extensions(), *this);
 }
 
 Application::Native::~Native() {

@@ -58,11 +58,7 @@ Application::Native::Native(AppContext c, Builder b)
   builtins.push_back(std::make_unique<AppCommands>(context.product, context.settings.appIdentifier,
                                                    std::string(kToolkitVersion)));
   builtins.push_back(std::make_unique<EventCommands>(events));
-  for (auto& extension : builtins) router.addExtension(*extension);
-  for (auto& extension : builder.extensions()) {
-    extension->setup(*this);
-    router.addExtension(*extension);
-  }
+  router.addExtensions(builtins, builder.extensions(), *this);
 }
 
 Application::Native::~Native() {

@@ -6,33 +6,17 @@
 #include <variant>
 
 #include "host/page_message.h"
+#include "local_pages/request_path.h"
 
 namespace orvex::host::win {
 namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The command named in the address: the path after the channel address, percent-decoded, up to
 // a query or fragment.
 std::string commandInAddress(std::string_view url) {
   std::string_view path = url.substr(kChannelAddress.size());
   path = path.substr(0, path.find_first_of("?#"));
-  std::string out;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '%' && i + 2 < path.size() && hexValue(path[i + 1]) >= 0 &&
-        hexValue(path[i + 2]) >= 0) {
-      out += static_cast<char>(hexValue(path[i + 1]) * 16 + hexValue(path[i + 2]));
-      i += 2;
-    } else {
-      out += path[i];
-    }
-  }
-  return out;
+  return percentDecode(path);
 }
 
 ChannelAnswer replyAnswer(bool ok, const Json& value, const std::string& origin) {

@@ -4,20 +4,10 @@
 
 #include "host/win/native.h"
 #include "host/win/profile_folder.h"
+#include "tests/win/thread_windows.h"
 
 namespace orvex::host {
 namespace {
-
-BOOL CALLBACK countWindow(HWND, LPARAM count) {
-  ++*reinterpret_cast<int*>(count);
-  return TRUE;
-}
-
-int windowsOfThisThread() {
-  int count = 0;
-  EnumThreadWindows(GetCurrentThreadId(), countWindow, reinterpret_cast<LPARAM>(&count));
-  return count;
-}
 
 // What the application asked of the web view component.
 struct WebViewRecord {

@@ -7,6 +7,7 @@
 #include "host/win/app_identity.h"
 #include "host/win/native.h"
 #include "host/win/single_instance.h"
+#include "tests/win/thread_windows.h"
 
 namespace orvex::host {
 namespace {
@@ -25,17 +26,6 @@ win::WebViewFactory countingFactory(int& created) {
     ++created;
     return std::make_unique<SilentWebView>();
   };
-}
-
-BOOL CALLBACK countWindow(HWND, LPARAM count) {
-  ++*reinterpret_cast<int*>(count);
-  return TRUE;
-}
-
-int windowsOfThisThread() {
-  int count = 0;
-  EnumThreadWindows(GetCurrentThreadId(), countWindow, reinterpret_cast<LPARAM>(&count));
-  return count;
 }
 
 void pumpMessages() {

@@ -12,6 +12,7 @@
 #include "local_pages/local_origin_handler.h"
 #include "opener/recording_launcher.h"
 #include "shell/assemble.h"
+#include "tests/win/thread_windows.h"
 #include "tests/win/webview/fake_runtime.h"
 
 namespace orvex::host {
@@ -22,18 +23,6 @@ using test::FakeResponse;
 using test::FakeRuntime;
 using win::narrow;
 using win::widen;
-
-BOOL CALLBACK countWindow(HWND, LPARAM count) {
-  ++*reinterpret_cast<int*>(count);
-  return TRUE;
-}
-
-// Top-level windows of this thread other than message-only ones.
-int windowsOfThisThread() {
-  int count = 0;
-  EnumThreadWindows(GetCurrentThreadId(), countWindow, reinterpret_cast<LPARAM>(&count));
-  return count;
-}
 
 FakeRequest getRequest(const std::string& url) {
   return FakeRequest{.uri = widen(url), .method = L"GET", .headers = {}, .body = std::nullopt};
