@@ -28,9 +28,15 @@ class DesktopServices {
   DesktopNotifier& notifier() { return notifier_; }
 
  private:
+  // Closing the last window ends the downloads under way: the person is asked first.
+  bool closing(GtkWindow* window);
+  void quit(GtkWindow* window);
+
   DesktopNotifier notifier_;
   Downloads downloads_;
   PermissionPrompts prompts_;
+  int windows_ = 0;
+  GtkWidget* quitQuestion_ = nullptr;
 };
 
 }  // namespace orvex::host

@@ -17,6 +17,9 @@ constexpr const char* kProgressArea = "orvex-download-progress";
 // How many numbered names are tried before a download gives up.
 constexpr unsigned kMaxNumberedNames = 9999;
 
+constexpr const char* kDownloadSideSuffixTODO = ".wkdownload";
+constexpr const char* kTransferKey = "orvex-transfer";
+
 struct Transfer {
   Downloads* downloads;
   DesktopNotifier* notifier;
@@ -25,6 +28,7 @@ struct Transfer {
   bool failed = false;
   GtkWidget* row = nullptr;
   GtkWidget* bar = nullptr;
+  GtkWidget* cancel = nullptr;
 };
 
 // Creates a file under the first free name, so that no other download or program takes it
@@ -67,6 +71,7 @@ void addRow(Transfer* transfer, WebKitDownload* download) {
   gtk_widget_set_valign(transfer->bar, GTK_ALIGN_CENTER);
   gtk_widget_set_size_request(transfer->bar, 160, -1);
   GtkWidget* cancel = gtk_button_new_with_label("Cancel");
+  transfer->cancel = cancel;
   g_signal_connect_swapped(cancel, "clicked", G_CALLBACK(webkit_download_cancel), download);
   gtk_box_pack_start(GTK_BOX(transfer->row), label, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(transfer->row), transfer->bar, FALSE, FALSE, 0);
@@ -75,19 +80,24 @@ void addRow(Transfer* transfer, WebKitDownload* download) {
   // The window may go first; the row and its bar then clear these pointers themselves.
   g_object_add_weak_pointer(G_OBJECT(transfer->row), reinterpret_cast<gpointer*>(&transfer->row));
   g_object_add_weak_pointer(G_OBJECT(transfer->bar), reinterpret_cast<gpointer*>(&transfer->bar));
+  g_object_add_weak_pointer(G_OBJECT(cancel), reinterpret_cast<gpointer*>(&transfer->cancel));
   gtk_widget_show_all(transfer->row);
   gtk_widget_show(area);
 }
 
-void removeRow(Transfer* transfer) {
-  if (transfer->row == nullptr) return;
-  GtkWidget* area = gtk_widget_get_parent(transfer->row);
-  gtk_widget_destroy(transfer->row);
+// The progress area hides with its last row.
+void dropRow(GtkWidget* row) {
+  GtkWidget* area = gtk_widget_get_parent(row);
+  gtk_widget_destroy(row);
   if (area != nullptr) {
     GList* rows = gtk_container_get_children(GTK_CONTAINER(area));
     if (rows == nullptr) gtk_widget_hide(area);
     g_list_free(rows);
   }
+}
+
+void removeRow(Transfer* transfer) {
+  if (transfer->row != nullptr) dropRow(transfer->row);
 }
 
 gboolean decideDestination(WebKitDownload* download, const gchar* suggested, gpointer data) {
@@ -115,11 +125,38 @@ void progressed(WebKitDownload* download, GParamSpec*, gpointer data) {
                                 webkit_download_get_estimated_progress(download));
 }
 
-void failed(WebKitDownload*, GError*, gpointer data) {
+// The row stays, saying what happened, until the person dismisses it.
+void showFailure(Transfer* transfer) {
+  if (transfer->row == nullptr) return;
+  if (transfer->bar != nullptr) gtk_widget_destroy(transfer->bar);
+  GtkWidget* failure = gtk_label_new("Failed");
+  gtk_widget_set_name(failure, "orvex-download-failed");
+  gtk_box_pack_start(GTK_BOX(transfer->row), failure, FALSE, FALSE, 0);
+  gtk_box_reorder_child(GTK_BOX(transfer->row), failure, 1);
+  gtk_widget_show(failure);
+  if (transfer->cancel != nullptr) gtk_widget_destroy(transfer->cancel);
+  GtkWidget* dismiss = gtk_button_new_with_label("Dismiss");
+  GtkWidget* row = transfer->row;
+  g_signal_connect_swapped(dismiss, "clicked", G_CALLBACK(dropRow), row);
+  gtk_box_pack_start(GTK_BOX(row), dismiss, FALSE, FALSE, 0);
+  gtk_widget_show(dismiss);
+  // No longer the transfer's to remove: it outlives the transfer.
+  g_object_remove_weak_pointer(G_OBJECT(row), reinterpret_cast<gpointer*>(&transfer->row));
+  transfer->row = nullptr;
+}
+
+void failed(WebKitDownload*, GError* error, gpointer data) {
   auto* transfer = static_cast<Transfer*>(data);
   transfer->failed = true;
   // A failed or cancelled download leaves nothing behind: neither what arrived nor the name.
   if (!transfer->path.empty()) g_unlink(transfer->path.c_str());
+  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+    return;
+  }
+  const std::string name =
+      transfer->path.empty() ? std::string("A download") : baseName(transfer->path);
+  showFailure(transfer);
+  transfer->notifier->show({.summary = "Download failed", .body = name, .actions = {}}, {});
 }
 
 void announce(Transfer* transfer) {
@@ -135,8 +172,9 @@ void announce(Transfer* transfer) {
       {.activated = show, .closed = {}});
 }
 
-void finished(WebKitDownload*, gpointer data) {
+void finished(WebKitDownload* download, gpointer data) {
   auto* transfer = static_cast<Transfer*>(data);
+  transfer->downloads->ended(download);
   removeRow(transfer);
   if (!transfer->failed && !transfer->path.empty()) announce(transfer);
 }
@@ -181,13 +219,29 @@ GtkWidget* Downloads::wrap(WebKitWebView* view) {
 }
 
 void Downloads::started(WebKitDownload* download) {
-  auto* transfer = new Transfer{this, &notifier_, &reveal_, {}, false, nullptr, nullptr};
+  auto* transfer = new Transfer{this, &notifier_, &reveal_, {}, false, nullptr, nullptr, nullptr};
+  running_.insert(download);
+  g_object_set_data(G_OBJECT(download), kTransferKey, transfer);
   g_signal_connect(download, "decide-destination", G_CALLBACK(decideDestination), transfer);
   g_signal_connect(download, "notify::estimated-progress", G_CALLBACK(progressed), transfer);
   g_signal_connect(download, "failed", G_CALLBACK(failed), transfer);
   g_signal_connect_data(
       download, "finished", G_CALLBACK(finished), transfer,
       +[](gpointer data, GClosure*) { delete static_cast<Transfer*>(data); }, GConnectFlags{});
+}
+
+void Downloads::abandonAll() {
+  const std::set<WebKitDownload*> downloads = std::move(running_);
+  running_.clear();
+  for (WebKitDownload* download : downloads) {
+    auto* transfer = static_cast<Transfer*>(g_object_get_data(G_OBJECT(download), kTransferKey));
+    if (transfer != nullptr && !transfer->path.empty()) {
+      g_unlink(transfer->path.c_str());
+      g_unlink((transfer->path + kDownloadSideSuffixTODO).c_str());
+      transfer->path.clear();
+    }
+    webkit_download_cancel(download);
+  }
 }
 
 }  // namespace orvex::host

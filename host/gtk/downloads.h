@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "host/gtk/desktop_notifier.h"
@@ -14,9 +15,10 @@ namespace orvex::host {
 using RevealFile = std::function<void(const std::string& path)>;
 
 // Downloads of a web context: saved into the user's download folder under a safe name that
-// never replaces an existing file, shown with their progress in the window of the view that
-// started them, removed when they fail or are cancelled, and announced by a notification whose
-// action shows the file in its folder.
+// never replaces an existing file (nor one the engine writes beside it), shown with their
+// progress in the window of the view that started them, removed when they fail or are
+// cancelled, and announced by a notification whose action shows the file in its folder; a
+// failure says so in the window and in a notification.
 class Downloads {
  public:
   Downloads(WebKitWebContext* context, DesktopNotifier& notifier, RevealFile reveal);
@@ -29,9 +31,19 @@ class Downloads {
   // Called by the engine's signal.
   void started(WebKitDownload* download);
 
+  // Downloads under way.
+  std::size_t running() const { return running_.size(); }
+  // Stops every download under way and removes what it left in the folder, at once: the
+  // program is about to end, and the engine would not get to clean up.
+  void abandonAll();
+
+  // Called by the transfers as they end.
+  void ended(WebKitDownload* download) { running_.erase(download); }
+
  private:
   DesktopNotifier& notifier_;
   RevealFile reveal_;
+  std::set<WebKitDownload*> running_;
 };
 
 // The user's download folder, created if missing: the XDG one, else "Downloads" in the home

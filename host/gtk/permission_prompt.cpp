@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/asking_frames.h"
+#include "host/gtk/gobject_ptr.h"
 #include "host/page_scripts.h"
+#include "host/permission_questions.h"
 
 namespace orvex::embedded {
 // Generated from host/gtk/scripts/*.js at build time.
@@ -30,8 +33,6 @@ struct Asking {
   bool remembered = true;
   std::optional<std::string> origin;  // set when the request names its own requester
 };
-
-enum class Verdict { Ask, Allow, Deny };
 
 Asking announced(Asking asking, AskKind kind) {
   asking.announcedAs = kind;
@@ -98,8 +99,10 @@ std::optional<Asking> classify(WebKitPermissionRequest* request, Verdict& verdic
   return Asking{{}, "use a device or data of this computer", false};
 }
 
-// The requesting page's origin, as the engine serialises it; empty when it has none.
-std::string originOf(WebKitWebView* view) {
+// The origin of the document `view` shows, as the engine serialises it; empty when it has none
+// to be named by. Read when a document commits: while a navigation is under way the view's
+// address is the one being loaded, which is not the page that asks.
+std::string committedOriginOf(WebKitWebView* view) {
   const gchar* uri = webkit_web_view_get_uri(view);
   if (uri == nullptr) return {};
   WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
@@ -107,11 +110,14 @@ std::string originOf(WebKitWebView* view) {
   std::string serialised = text != nullptr ? text : "";
   g_free(text);
   webkit_security_origin_unref(origin);
-  return serialised == "null" ? std::string() : serialised;
+  return isSerialisedOrigin(serialised) ? serialised : std::string();
 }
 
 constexpr const char* kAskChannel = "orvexPermissionAsk";
-constexpr const char* kAskingFramesKey = "orvex-asking-frames";
+constexpr const char* kQuestionsKey = "orvex-permission-questions";
+// Allow takes effect only after the dialog has been in front for this long, so a click meant
+// for the page (a "double-click here" page) cannot land on it.
+constexpr guint kAllowDelayMs = 1000;
 
 // Into every frame before the page's scripts; `world`: none for the page's own.
 void addScript(WebKitUserContentManager* scripts, std::string_view source, const char* world) {
@@ -126,105 +132,163 @@ void addScript(WebKitUserContentManager* scripts, std::string_view source, const
   webkit_user_script_unref(script);
 }
 
+using Request = GObjectPtr<WebKitPermissionRequest>;
+
+void settle(WebKitPermissionRequest* request, bool allow) {
+  if (allow) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+}
+
+// What one view's pages ask: the origin of the document on screen, the frames' announcements,
+// and the questions, one dialog at a time.
+struct ViewQuestions {
+  ViewQuestions(PermissionPrompts* p, GtkWindow* w) : prompts(p), window(w) {}
+  ViewQuestions(const ViewQuestions&) = delete;
+  ViewQuestions& operator=(const ViewQuestions&) = delete;
+
+  PermissionPrompts* prompts;
+  GtkWindow* window;
+  AskingFrames frames;
+  std::string origin;
+  QuestionQueue<Request> queue;
+  GtkWidget* dialog = nullptr;
+  guint allowTimer = 0;
+
+  ~ViewQuestions() {
+    closeDialog();
+    for (Request& r : queue.clear()) settle(r.get(), false);
+  }
+
+  void closeDialog() {
+    if (allowTimer != 0) g_source_remove(allowTimer);
+    allowTimer = 0;
+    if (dialog == nullptr) return;
+    GtkWidget* open = std::exchange(dialog, nullptr);
+    g_signal_handlers_disconnect_by_data(open, this);
+    gtk_widget_destroy(open);
+  }
+
+  // A new document: questions of the one before go unanswered, and its frames announce anew.
+  void committed(WebKitWebView* view) {
+    origin = committedOriginOf(view);
+    frames.clear();
+    closeDialog();
+    for (Request& r : queue.clear()) settle(r.get(), false);
+  }
+
+  void add(PermissionQuestion question, WebKitPermissionRequest* request) {
+    const auto added =
+        queue.add(std::move(question), Request(WEBKIT_PERMISSION_REQUEST(g_object_ref(request))));
+    if (added == QuestionQueue<Request>::Added::Refused) {
+      webkit_permission_request_deny(request);
+    } else if (added == QuestionQueue<Request>::Added::Shown) {
+      showCurrent();
+    }
+  }
+
+  void showCurrent();
+  void answer(gint response);
+  void holdAllow();
+};
+
+void ViewQuestions::showCurrent() {
+  const auto* entry = queue.current();
+  if (entry == nullptr) return;
+  const PermissionQuestion& question = entry->question;
+  dialog = gtk_message_dialog_new(
+      window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question.text().c_str());
+  if (const auto detail = question.detail()) {
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", detail->c_str());
+  }
+  gtk_window_set_title(GTK_WINDOW(dialog), "Permission request");
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Deny", GTK_RESPONSE_REJECT, "_Allow",
+                         GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, gint response, gpointer self) {
+                     static_cast<ViewQuestions*>(self)->answer(response);
+                   }),
+                   this);
+  // Gone with its window, unanswered: its requests are refused with the rest of the view's.
+  g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     auto* questions = static_cast<ViewQuestions*>(self);
+                     questions->dialog = nullptr;
+                     questions->closeDialog();
+                     for (Request& r : questions->queue.clear()) settle(r.get(), false);
+                   }),
+                   this);
+  // Coming back to the front counts as appearing anew.
+  g_signal_connect(dialog, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) {
+                     static_cast<ViewQuestions*>(self)->holdAllow();
+                     return FALSE;
+                   }),
+                   this);
+  holdAllow();
+  gtk_widget_show_all(dialog);
+  gtk_window_present(GTK_WINDOW(dialog));
+}
+
+void ViewQuestions::holdAllow() {
+  if (dialog == nullptr) return;
+  GtkWidget* allow = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  gtk_widget_set_sensitive(allow, FALSE);
+  if (allowTimer != 0) g_source_remove(allowTimer);
+  allowTimer = g_timeout_add(
+      kAllowDelayMs,
+      +[](gpointer self) {
+        auto* questions = static_cast<ViewQuestions*>(self);
+        questions->allowTimer = 0;
+        if (questions->dialog != nullptr) {
+          gtk_dialog_set_response_sensitive(GTK_DIALOG(questions->dialog), GTK_RESPONSE_ACCEPT,
+                                            TRUE);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void ViewQuestions::answer(gint response) {
+  auto entry = queue.answered();
+  closeDialog();
+  if (!entry) return;
+  const bool allow = response == GTK_RESPONSE_ACCEPT;
+  for (Request& r : entry->requests) settle(r.get(), allow);
+  const PermissionQuestion& question = entry->question;
+  // Closing the dialog is no answer: the page is refused this time and asked again, up to a
+  // point. A refusal that is not kept counts the same, or a page could ask on and on.
+  const bool kept =
+      question.remembered && (response == GTK_RESPONSE_ACCEPT || response == GTK_RESPONSE_REJECT);
+  if (kept) {
+    prompts->remember(question.origin, question.permissions,
+                      allow ? PermissionAnswer::Allow : PermissionAnswer::Deny);
+  } else if (!allow) {
+    prompts->dismissed(question.origin);
+  }
+  showCurrent();
+}
+
+ViewQuestions* questionsOf(WebKitWebView* view) {
+  return static_cast<ViewQuestions*>(
+      g_object_get_data(G_OBJECT(webkit_web_view_get_user_content_manager(view)), kQuestionsKey));
+}
+
 void onAnnouncement(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;
   gchar* text = jsc_value_to_string(value);
   if (text == nullptr) return;
   if (auto announcement = parseAskAnnouncement(text)) {
-    static_cast<AskingFrames*>(data)->announce(std::move(*announcement),
-                                               AskingFrames::Clock::now());
+    static_cast<ViewQuestions*>(data)->frames.announce(std::move(*announcement),
+                                                       AskingFrames::Clock::now());
   }
   g_free(text);
 }
 
-void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_COMMITTED) static_cast<AskingFrames*>(data)->clear();
-}
-
-// Who the question names: the requester the engine gives, else the frame that announced the
-// call, else the page. When frames of different origins asked at once, the page is named and the
-// answer holds for this request only: it may belong to any of them.
-std::string requesterOf(WebKitWebView* view, Asking& asking) {
-  if (asking.origin) return *asking.origin;
-  auto* frames = static_cast<AskingFrames*>(g_object_get_data(
-      G_OBJECT(webkit_web_view_get_user_content_manager(view)), kAskingFramesKey));
-  if (!asking.announcedAs || frames == nullptr) return originOf(view);
-  AskingOrigin who = frames->take(*asking.announcedAs, AskingFrames::Clock::now());
-  switch (who.certainty) {
-    case AskingOrigin::Certainty::Announced:
-      return std::move(who.origin);
-    case AskingOrigin::Certainty::Ambiguous:
-      asking.remembered = false;
-      break;
-    case AskingOrigin::Certainty::Unannounced:
-      break;
-  }
-  return originOf(view);
-}
-
-std::optional<PermissionAnswer> storedAnswer(const SitePermissionStore& store,
-                                             const std::string& origin, const Asking& asking) {
-  if (!asking.remembered || asking.permissions.empty()) return std::nullopt;
-  bool allAllowed = true;
-  for (SitePermission p : asking.permissions) {
-    const auto answer = store.answer(origin, p);
-    if (answer == PermissionAnswer::Deny) return PermissionAnswer::Deny;
-    if (!answer) allAllowed = false;
-  }
-  return allAllowed ? std::optional(PermissionAnswer::Allow) : std::nullopt;
-}
-
-struct Question {
-  PermissionPrompts* prompts;
-  WebKitPermissionRequest* request;  // one reference, given back with the question
-  std::string origin;
-  std::vector<SitePermission> asked;
-  bool remembered;
-};
-
-void answered(GtkDialog* dialog, gint response, gpointer data) {
-  auto* question = static_cast<Question*>(data);
-  // Closing the dialog is no answer: the page is refused this time and asked again next time.
-  const bool allow = response == GTK_RESPONSE_ACCEPT;
-  if (allow) {
-    webkit_permission_request_allow(question->request);
-  } else {
-    webkit_permission_request_deny(question->request);
-  }
-  if (question->remembered &&
-      (response == GTK_RESPONSE_ACCEPT || response == GTK_RESPONSE_REJECT)) {
-    question->prompts->remember(question->origin, question->asked,
-                                allow ? PermissionAnswer::Allow : PermissionAnswer::Deny);
-  }
-  gtk_widget_destroy(GTK_WIDGET(dialog));
-}
-
-void ask(PermissionPrompts* prompts, GtkWindow* window, WebKitPermissionRequest* request,
-         const std::string& origin, Asking asking) {
-  const std::string who = origin.empty() ? "This page" : origin;
-  GtkWidget* dialog = gtk_message_dialog_new(
-      window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s wants to %s.", who.c_str(), asking.what.c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), "Permission request");
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Deny", GTK_RESPONSE_REJECT, "_Allow",
-                         GTK_RESPONSE_ACCEPT, nullptr);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
-  auto* question =
-      new Question{prompts, WEBKIT_PERMISSION_REQUEST(g_object_ref(request)), origin,
-                   std::move(asking.permissions), asking.remembered && !origin.empty()};
-  // A dialog that goes with its window unanswered drops the request, which the engine then
-  // refuses.
-  g_signal_connect_data(
-      dialog, "response", G_CALLBACK(answered), question,
-      +[](gpointer data, GClosure*) {
-        auto* q = static_cast<Question*>(data);
-        g_object_unref(q->request);
-        delete q;
-      },
-      GConnectFlags{});
-  gtk_widget_show_all(dialog);
-  gtk_window_present(GTK_WINDOW(dialog));
+void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<ViewQuestions*>(data)->committed(view);
 }
 
 GList* originList(const std::vector<std::string>& origins) {
@@ -259,19 +323,18 @@ void PermissionPrompts::attach(WebKitWebContext* context) {
 }
 
 void PermissionPrompts::watch(WebKitWebView* view, GtkWindow* window) {
-  g_object_set_data(G_OBJECT(view), "orvex-permission-window", window);
   // The view holds its script list for as long as it lives, so what hangs on the list outlives
   // every request of the view.
   WebKitUserContentManager* scripts = webkit_web_view_get_user_content_manager(view);
-  auto* frames = new AskingFrames;
+  auto* questions = new ViewQuestions(this, window);
   g_object_set_data_full(
-      G_OBJECT(scripts), kAskingFramesKey, frames,
-      +[](gpointer p) { delete static_cast<AskingFrames*>(p); });
+      G_OBJECT(scripts), kQuestionsKey, questions,
+      +[](gpointer p) { delete static_cast<ViewQuestions*>(p); });
   webkit_user_content_manager_register_script_message_handler_in_world(scripts, kAskChannel,
                                                                        kBridgeWorld);
   const std::string signal = std::string("script-message-received::") + kAskChannel;
-  g_signal_connect(scripts, signal.c_str(), G_CALLBACK(onAnnouncement), frames);
-  g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), frames);
+  g_signal_connect(scripts, signal.c_str(), G_CALLBACK(onAnnouncement), questions);
+  g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), questions);
   addScript(scripts, embedded::gtk_ask_hooks_script(), nullptr);
   addScript(scripts, embedded::gtk_ask_relay_script(), kBridgeWorld);
   g_signal_connect(
@@ -285,26 +348,37 @@ void PermissionPrompts::watch(WebKitWebView* view, GtkWindow* window) {
 bool PermissionPrompts::request(WebKitWebView* view, WebKitPermissionRequest* request) {
   Verdict verdict = Verdict::Ask;
   auto asking = classify(request, verdict);
-  if (!asking) {
-    if (verdict == Verdict::Allow) {
-      webkit_permission_request_allow(request);
-    } else {
-      webkit_permission_request_deny(request);
-    }
+  ViewQuestions* questions = questionsOf(view);
+  if (!asking || questions == nullptr) {
+    settle(request, asking.has_value() ? false : verdict == Verdict::Allow);
     return true;
   }
-  const std::string origin = requesterOf(view, *asking);
-  if (const auto stored = storedAnswer(store_, origin, *asking)) {
-    if (*stored == PermissionAnswer::Allow) {
-      webkit_permission_request_allow(request);
-    } else {
-      webkit_permission_request_deny(request);
-    }
-    return true;
+  PermissionQuestion question{
+      .origin = asking->origin.value_or(questions->origin),
+      .what = std::move(asking->what),
+      .permissions = std::move(asking->permissions),
+      .remembered = asking->remembered,
+      .frame = std::nullopt,
+  };
+  auto certainty = AskingOrigin::Certainty::Unannounced;
+  if (asking->announcedAs) {
+    AskingOrigin who = questions->frames.take(*asking->announcedAs, AskingFrames::Clock::now());
+    certainty = who.certainty;
+    if (certainty == AskingOrigin::Certainty::Announced) question.frame = std::move(who.origin);
   }
-  auto* window =
-      static_cast<GtkWindow*>(g_object_get_data(G_OBJECT(view), "orvex-permission-window"));
-  ask(this, window, request, origin, std::move(*asking));
+  // Nothing is kept for a page that has no origin to name.
+  if (question.origin.empty()) question.remembered = false;
+  switch (prejudge(store_, question, certainty, dismissals_.silenced(question.origin))) {
+    case Verdict::Allow:
+      settle(request, true);
+      break;
+    case Verdict::Deny:
+      settle(request, false);
+      break;
+    case Verdict::Ask:
+      questions->add(std::move(question), request);
+      break;
+  }
   return true;
 }
 
@@ -318,5 +392,7 @@ void PermissionPrompts::remember(const std::string& origin,
     std::fprintf(stderr, "orvex: the permission answer is not kept: %s\n", saved.error().c_str());
   }
 }
+
+void PermissionPrompts::dismissed(const std::string& origin) { dismissals_.count(origin); }
 
 }  // namespace orvex::host

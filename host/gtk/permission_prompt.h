@@ -6,14 +6,16 @@
 #include <filesystem>
 #include <optional>
 
+#include "host/permission_questions.h"
 #include "host/site_permissions.h"
 
 namespace orvex::host {
 
 // Answers what pages ask of the desktop (notifications, location, camera, microphone and the
-// rest the engine asks about): from the user's remembered answer for the origin, else from a
-// dialog on the page's window naming the origin and what it asks, with Allow and Deny. Answers
-// are kept in a file of the profile folder and apply on later runs.
+// rest the engine asks about): from the user's remembered answer for the origin of the page on
+// screen, else from a dialog on the page's window naming that origin and what it asks, with
+// Allow and Deny. A window shows one question at a time; a new document refuses the questions of
+// the one before. Answers are kept in a file of the profile folder and apply on later runs.
 class PermissionPrompts {
  public:
   // `file`: where answers are kept; none: they last for this run only.
@@ -31,10 +33,13 @@ class PermissionPrompts {
   bool request(WebKitWebView* view, WebKitPermissionRequest* request);
   void remember(const std::string& origin, const std::vector<SitePermission>& asked,
                 PermissionAnswer answer);
+  // The person closed a question of `origin` without answering it.
+  void dismissed(const std::string& origin);
 
  private:
   std::optional<std::filesystem::path> file_;
   SitePermissionStore store_;
+  Dismissals dismissals_;
 };
 
 }  // namespace orvex::host

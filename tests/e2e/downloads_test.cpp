@@ -13,6 +13,7 @@
 #include "tests/e2e/support/loopback_server.h"
 #include "tests/e2e/support/pointer.h"
 #include "tests/e2e/support/session_bus.h"
+#include "tests/e2e/support/toplevels.h"
 
 namespace orvex::testing {
 namespace {
@@ -166,6 +167,76 @@ TEST(Downloads, ShowProgressInTheWindowAndCancellingRemovesTheFile) {
   EXPECT_EQ(ends.failed, 1);
   EXPECT_THAT(folder.names(), IsEmpty());
   EXPECT_EQ(findWidget(window, GTK_TYPE_PROGRESS_BAR), nullptr);
+  *hold = false;
+}
+
+TEST(Downloads, ThatFailSaySoInTheWindowAndInANotification) {
+  PrivateSessionBus bus;
+  NotificationServiceStandIn service;
+  PrivateDownloadFolder folder;
+  LoopbackServer server;
+  serveFiles(server);
+  server.serve("/broken", {"application/octet-stream", std::string(256 * std::size_t{1024}, 'x'),
+                           "Content-Disposition: attachment; filename=\"broken.bin\"\r\n", true});
+  AppHarness app({.url = server.url("/")});
+  ASSERT_TRUE(app.waitForLoad());
+  DownloadEnds ends(app);
+  GtkWidget* window = GTK_WIDGET(app.mainWindow().window);
+
+  click(app, "broken");
+  ASSERT_TRUE(app.waitUntil([&] { return ends.failed == 1; }));
+  ASSERT_TRUE(app.waitUntil([&] { return service.shown().size() == 1; }));
+  EXPECT_EQ(service.shown()[0].summary, "Download failed");
+  EXPECT_EQ(service.shown()[0].body, "broken.bin");
+  EXPECT_THAT(folder.names(), IsEmpty());
+
+  GtkWidget* dismiss = findButton(window, "Dismiss");
+  ASSERT_NE(dismiss, nullptr) << "the window does not say that the download failed";
+  EXPECT_EQ(findButton(window, "Cancel"), nullptr);
+  gtk_button_clicked(GTK_BUTTON(dismiss));
+  EXPECT_TRUE(app.waitUntil([&] { return findButton(window, "Dismiss") == nullptr; }));
+}
+
+GtkWidget* quitQuestion() { return shownToplevel(GTK_TYPE_MESSAGE_DIALOG); }
+
+TEST(Downloads, ClosingTheWindowWhileOneRunsAsksAndQuittingLeavesNothingBehind) {
+  PrivateSessionBus bus;
+  PrivateDownloadFolder folder;
+  LoopbackServer server;
+  serveFiles(server);
+  auto hold = std::make_shared<std::atomic<bool>>(true);
+  server.serve("/slow", {"application/octet-stream", std::string(64 * std::size_t{1024}, 'y'),
+                         "Content-Disposition: attachment; filename=\"slow.bin\"\r\n", true, hold});
+  AppHarness app({.url = server.url("/")});
+  ASSERT_TRUE(app.waitForLoad());
+  GtkWidget* window = GTK_WIDGET(app.mainWindow().window);
+  bool gone = false;
+  g_signal_connect(window, "destroy",
+                   G_CALLBACK(+[](GtkWidget*, gpointer flag) { *static_cast<bool*>(flag) = true; }),
+                   &gone);
+
+  click(app, "slow");
+  ASSERT_TRUE(app.waitUntil([&] { return folder.names().size() == 2; }));
+
+  // Keep downloading: the window stays.
+  gtk_window_close(GTK_WINDOW(window));
+  ASSERT_TRUE(app.waitUntil([] { return quitQuestion() != nullptr; }));
+  EXPECT_NE(labelTexts(quitQuestion()).find("A download is still running."), std::string::npos)
+      << labelTexts(quitQuestion());
+  Pointer(app).clickCentre(
+      gtk_dialog_get_widget_for_response(GTK_DIALOG(quitQuestion()), GTK_RESPONSE_CANCEL));
+  ASSERT_TRUE(app.waitUntil([] { return quitQuestion() == nullptr; }));
+  app.pump(200ms);
+  EXPECT_FALSE(gone);
+  EXPECT_THAT(folder.names(), ElementsAre("slow.bin", "slow.bin.wkdownload"));
+
+  // Quit: the window goes, and so do the placeholder and what had arrived.
+  gtk_window_close(GTK_WINDOW(window));
+  ASSERT_TRUE(app.waitUntil([] { return quitQuestion() != nullptr; }));
+  Pointer(app).clickCentre(
+      gtk_dialog_get_widget_for_response(GTK_DIALOG(quitQuestion()), GTK_RESPONSE_ACCEPT));
+  ASSERT_TRUE(app.waitUntil([&] { return gone; }));
+  EXPECT_THAT(folder.names(), IsEmpty());
   *hold = false;
 }
 

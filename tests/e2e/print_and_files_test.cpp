@@ -25,6 +25,8 @@ class PrintDialogCloser {
     if (source_ != 0) g_source_remove(source_);
   }
   bool seen() const { return seen_; }
+  // How many dialogs it closed.
+  int closed() const { return closed_; }
   GtkWindow* parent() const { return parent_; }
 
  private:
@@ -33,6 +35,8 @@ class PrintDialogCloser {
     GtkWidget* dialog = shownToplevelNamed("GtkPrintUnixDialog");
     if (dialog == nullptr) return G_SOURCE_CONTINUE;
     self->seen_ = true;
+    if (dialog != self->last_) ++self->closed_;
+    self->last_ = dialog;
     self->parent_ = gtk_window_get_transient_for(GTK_WINDOW(dialog));
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
     // Kept looking: a key held a little long may ask once more.
@@ -41,6 +45,8 @@ class PrintDialogCloser {
 
   guint source_ = 0;
   bool seen_ = false;
+  int closed_ = 0;
+  GtkWidget* last_ = nullptr;
   GtkWindow* parent_ = nullptr;
 };
 
@@ -74,6 +80,18 @@ TEST_F(PrintingTest, WindowPrintOpensThePrintDialog) {
   EXPECT_EQ(app_->eval("window.print(); 'after'"), "\"after\"");
   EXPECT_TRUE(closer.seen()) << "no print dialog appeared";
   EXPECT_EQ(app_->eval("document.title"), "\"forms\"");
+}
+
+TEST_F(PrintingTest, APagePrintingOnAndOnAfterACancelIsRefusedButThePersonCanStillPrint) {
+  PrintDialogCloser closer;
+  EXPECT_EQ(app_->eval("for (let i = 0; i < 5; ++i) window.print(); 'after'"), "\"after\"");
+  EXPECT_EQ(closer.closed(), 1) << "the page reopened the print dialog after it was cancelled";
+  Pointer keys(*app_);
+  keys.key("Control_L", true);
+  keys.key("p", true);
+  keys.key("p", false);
+  keys.key("Control_L", false);
+  EXPECT_TRUE(app_->waitUntil([&] { return closer.closed() == 2; }));
 }
 
 struct ChooserCase {

@@ -27,6 +27,17 @@ GtkWidget* shownToplevel(GType type) {
   return found;
 }
 
+std::size_t shownToplevelCount(GType type) {
+  GList* list = gtk_window_list_toplevels();
+  std::size_t count = 0;
+  for (GList* l = list; l; l = l->next) {
+    auto* widget = GTK_WIDGET(l->data);
+    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type) && gtk_widget_get_mapped(widget)) ++count;
+  }
+  g_list_free(list);
+  return count;
+}
+
 GtkWidget* shownToplevelNamed(const char* typeName) {
   const GType type = g_type_from_name(typeName);
   return type == 0 ? nullptr : shownToplevel(type);
