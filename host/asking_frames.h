@@ -38,8 +38,8 @@ struct AskingOrigin {
 
 // The engine says that a web view asks for a permission but not which of its frames asks. Each
 // frame announces its own origin just before it calls an asking function, so the question can
-// name the frame rather than the page; this pairs the engine's requests with those
-// announcements, kind by kind.
+// say which frame asks; this pairs the engine's requests with those announcements, kind by
+// kind. An announcement never decides whose answer applies: that is the page's on screen.
 //
 // An announcement is kept only briefly: the engine's request follows its call within
 // milliseconds, and an announcement it does not follow (it answered from what it already knew)
