@@ -20,8 +20,9 @@ void PrintTo(const NameCase& c, std::ostream* out) {
 
 class SafeDownloadName : public ::testing::TestWithParam<NameCase> {};
 
+// Under the freedesktop rules whatever system runs the tests; the Windows rules have their own.
 TEST_P(SafeDownloadName, KeepsOnlyWhatIsSafeInTheDownloadFolder) {
-  EXPECT_EQ(safeDownloadName(GetParam().suggested), GetParam().expected);
+  EXPECT_EQ(safeDownloadName(GetParam().suggested, kFreedesktopRules), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,6 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"launcher.kdelnk", "launcher.kdelnk.txt"},
         NameCase{"invoice.desktop ", "invoice.desktop.txt"}, NameCase{"desktop", "desktop"},
         NameCase{"my.desktop.pdf", "my.desktop.pdf"}));
+
+TEST(SafeDownloadName, FollowsTheRulesOfTheSystemItRunsOn) {
+#ifdef _WIN32
+  EXPECT_EQ(safeDownloadName("setup.exe"), "setup.exe.txt");
+  EXPECT_EQ(safeDownloadName("entry.desktop"), "entry.desktop");
+#else
+  EXPECT_EQ(safeDownloadName("setup.exe"), "setup.exe");
+  EXPECT_EQ(safeDownloadName("entry.desktop"), "entry.desktop.txt");
+#endif
+}
 
 TEST(SafeDownloadName, ShortensLongNamesKeepingTheExtensionAndWholeCharacters) {
   const std::string stem(300, 'a');
