@@ -32,8 +32,8 @@ constexpr std::array kSpaces{
 };
 
 bool inRanges(std::span<const CodeRange> ranges, char32_t code) {
-  return std::any_of(ranges.begin(), ranges.end(),
-                     [code](CodeRange r) { return code >= r.first && code <= r.last; });
+  return std::ranges::any_of(ranges,
+                             [code](CodeRange r) { return code >= r.first && code <= r.last; });
 }
 
 struct Decoded {
@@ -137,13 +137,11 @@ std::string shorten(std::string name, std::size_t limit) {
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool endsWithRunnable(std::string_view name, const DownloadNameRules& rules) {
-  return std::any_of(rules.runnableExtensions.begin(), rules.runnableExtensions.end(),
-                     [name](std::string_view extension) {
-                       if (name.size() <= extension.size()) return false;
-                       const std::string_view tail = name.substr(name.size() - extension.size());
-                       return std::equal(tail.begin(), tail.end(), extension.begin(),
-                                         [](char a, char b) { return lowerAscii(a) == b; });
-                     });
+  return std::ranges::any_of(rules.runnableExtensions, [name](std::string_view extension) {
+    if (name.size() <= extension.size()) return false;
+    return std::ranges::equal(name.substr(name.size() - extension.size()), extension,
+                              [](char a, char b) { return lowerAscii(a) == b; });
+  });
 }
 
 std::string withTag(std::string_view name, std::string_view tag) {

@@ -1,6 +1,5 @@
 // The answers file on disk: read bounded, saved merged under a lock between instances.
 #include <fstream>
-#include <optional>
 #include <system_error>
 
 #include "host/atomic_file.h"
@@ -13,20 +12,19 @@ namespace {
 // Another instance holds the lock only while it reads and writes this small file.
 constexpr std::chrono::milliseconds kLockPatience{2000};
 constexpr std::string_view kKeptAsideTag = "kept";
-constexpr std::size_t kReadChunkBytes = 64 * 1024;
+constexpr std::size_t kReadChunkBytes = std::size_t{64} << 10;
 
 std::string pathText(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return {text.begin(), text.end()};
 }
 
-// The file's first kMaxPermissionFileBytes; none when there is no file. Only a regular file is
-// opened: a pipe or device put in its place would never end or never answer.
-std::expected<std::optional<std::string>, std::string> readBounded(
-    const std::filesystem::path& file) {
+// The file's first kMaxPermissionFileBytes; a missing file is an empty one. Only a regular file
+// is opened: a pipe or device put in its place would never end or never answer.
+std::expected<std::string, std::string> readBounded(const std::filesystem::path& file) {
   std::error_code error;
   const auto status = std::filesystem::status(file, error);
-  if (status.type() == std::filesystem::file_type::not_found) return std::nullopt;
+  if (status.type() == std::filesystem::file_type::not_found) return std::string();
   if (error) return std::unexpected("cannot read " + pathText(file) + ": " + error.message());
   if (status.type() != std::filesystem::file_type::regular) {
     return std::unexpected("cannot read " + pathText(file) + ": not a regular file");
@@ -63,8 +61,8 @@ SitePermissionStore merge(std::span<const SiteAnswer> changes, const SitePermiss
 
 SitePermissionStore loadSitePermissions(const std::filesystem::path& file) {
   const auto text = readBounded(file);
-  if (!text || !*text) return {};
-  return SitePermissionStore::fromText(**text);
+  if (!text) return {};
+  return SitePermissionStore::fromText(*text);
 }
 
 std::expected<SitePermissionStore, std::string> updateSitePermissions(
@@ -76,12 +74,10 @@ std::expected<SitePermissionStore, std::string> updateSitePermissions(
   const auto text = readBounded(file);
   if (!text) return std::unexpected(text.error());
   SitePermissionStore disk;
-  if (*text) {
-    if (permissionFileFormat(**text) == PermissionFileFormat::Ours) {
-      disk = SitePermissionStore::fromText(**text);
-    } else if (auto kept = moveAside(file, kKeptAsideTag); !kept) {
-      return std::unexpected(kept.error());
-    }
+  if (permissionFileFormat(*text) == PermissionFileFormat::Ours) {
+    disk = SitePermissionStore::fromText(*text);
+  } else if (auto kept = moveAside(file, kKeptAsideTag); !kept) {
+    return std::unexpected(kept.error());
   }
   SitePermissionStore merged = merge(changes, disk);
   if (auto written = replaceFileAtomically(file, merged.text()); !written) {

@@ -28,8 +28,7 @@ bool hiddenOrSpace(char32_t c) {
       {0xFFF9, 0xFFFB},       {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF}, {0xD800, 0xDFFF},
       {0x110000, 0xFFFFFFFF}, {0x2F, 0x2F},       {0x5C, 0x5C},
   }};
-  return std::any_of(kRanges.begin(), kRanges.end(),
-                     [c](const auto& r) { return c >= r[0] && c <= r[1]; });
+  return std::ranges::any_of(kRanges, [c](const auto& r) { return c >= r[0] && c <= r[1]; });
 }
 
 // Decodes strictly; false on broken UTF-8 or a character that must not show in a name.
@@ -55,8 +54,8 @@ bool showsWhatItIs(std::string_view s) {
 bool endsRunnable(std::string_view name, const DownloadNameRules& rules) {
   std::string lower(name);
   for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return std::any_of(rules.runnableExtensions.begin(), rules.runnableExtensions.end(),
-                     [&lower](std::string_view e) { return lower.ends_with(e); });
+  return std::ranges::any_of(rules.runnableExtensions,
+                             [&lower](std::string_view e) { return lower.ends_with(e); });
 }
 
 void check(std::string_view suggested, const DownloadNameRules& rules, std::uint32_t word) {

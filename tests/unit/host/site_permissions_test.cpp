@@ -159,6 +159,7 @@ TEST(SitePermissionFile, LosesNoAnswerWhenInstancesSaveAtTheSameTime) {
   constexpr int kSavers = 3;
   constexpr int kAnswersEach = 15;
   std::vector<std::thread> savers;
+  savers.reserve(kSavers);
   for (int s = 0; s < kSavers; ++s) {
     savers.emplace_back([&file, s] {
       for (int i = 0; i < kAnswersEach; ++i) {
@@ -212,7 +213,7 @@ TEST(PermissionFileFormat, TellsOursFromNewerAndForeignFiles) {
       {"\n# Orvex\n", PermissionFileFormat::Newer},
       {"# Orvex: what each site may do (origin, permission, allow or deny) \n",
        PermissionFileFormat::Newer},
-      {"{\"https://a.example\": {\"camera\": \"allow\"}}", PermissionFileFormat::Foreign},
+      {R"({"https://a.example": {"camera": "allow"}})", PermissionFileFormat::Foreign},
       {"https://a.example camera allow always\n", PermissionFileFormat::Foreign},
       {"https://a.example teleport allow\n", PermissionFileFormat::Foreign},
       {"[permissions]\nhttps://a.example camera allow\n", PermissionFileFormat::Foreign},
