@@ -1,10 +1,7 @@
 #include "host/site_permissions.h"
 
+#include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <system_error>
 
 namespace orvex::host {
 namespace {
@@ -28,6 +25,23 @@ constexpr std::array kWords{
 };
 
 constexpr std::size_t kMaxOriginBytes = 1024;
+
+// Written first in every file; a newer format says so in a header starting the same way.
+constexpr std::string_view kHeader =
+    "# Orvex: what each site may do (origin, permission, allow or deny)";
+constexpr std::string_view kHeaderFamily = "# Orvex";
+// What editors that save UTF-8 "with signature" put first.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+constexpr std::size_t kLongestWord = [] {
+  std::size_t longest = 0;
+  for (const Named& n : kWords) longest = std::max(longest, n.word.size());
+  return longest;
+}();
+// "<origin> <permission> allow\n", "allow" being the longer answer.
+constexpr std::size_t kLongestLine = kMaxOriginBytes + 1 + kLongestWord + 1 + 5 + 1;
+static_assert(kHeader.size() + 1 + kMaxRememberedAnswers * kLongestLine <= kMaxPermissionFileBytes,
+              "a full store of the longest origins must be read back whole");
 
 bool isSchemeChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
@@ -67,7 +81,43 @@ std::string_view nextField(std::string_view& line) {
   return field;
 }
 
+// The next line of `text` without its line break (LF or CR LF); the rest stays in `text`.
+std::string_view nextLine(std::string_view& text) {
+  const auto end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+std::string_view withoutByteOrderMark(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  return text;
+}
+
+// An answer line, "<origin> <permission> allow|deny" and nothing more.
+std::optional<SiteAnswer> parseAnswer(std::string_view line) {
+  const std::string_view origin = nextField(line);
+  const auto permission = permissionFromWord(nextField(line));
+  const auto answer = answerFromWord(nextField(line));
+  if (!permission || !answer || !line.empty() || !isSerialisedOrigin(origin)) return std::nullopt;
+  return SiteAnswer{std::string(origin), *permission, *answer};
+}
+
 }  // namespace
+
+PermissionFileFormat permissionFileFormat(std::string_view text) {
+  text = withoutByteOrderMark(text.substr(0, std::min(text.size(), kMaxPermissionFileBytes)));
+  while (!text.empty()) {
+    const std::string_view line = nextLine(text);
+    if (line.empty()) continue;
+    if (line == kHeader) return PermissionFileFormat::Ours;
+    if (line.starts_with(kHeaderFamily)) return PermissionFileFormat::Newer;
+    if (line.front() == '#' || parseAnswer(line)) return PermissionFileFormat::Ours;
+    return PermissionFileFormat::Foreign;
+  }
+  return PermissionFileFormat::Ours;
+}
 
 std::string_view permissionWord(SitePermission permission) {
   for (const Named& n : kWords) {
@@ -99,6 +149,13 @@ bool SitePermissionStore::remember(std::string_view origin, SitePermission permi
   return true;
 }
 
+std::vector<SiteAnswer> SitePermissionStore::allAnswers() const {
+  std::vector<SiteAnswer> all;
+  all.reserve(answers_.size());
+  for (const auto& [key, value] : answers_) all.push_back({key.first, key.second, value});
+  return all;
+}
+
 std::vector<std::string> SitePermissionStore::origins(SitePermission permission,
                                                       PermissionAnswer answer) const {
   std::vector<std::string> found;
@@ -109,7 +166,8 @@ std::vector<std::string> SitePermissionStore::origins(SitePermission permission,
 }
 
 std::string SitePermissionStore::text() const {
-  std::string text = "# Orvex: what each site may do (origin, permission, allow or deny)\n";
+  std::string text(kHeader);
+  text += '\n';
   for (const auto& [key, value] : answers_) {
     text += key.first;
     text += ' ';
@@ -121,49 +179,16 @@ std::string SitePermissionStore::text() const {
 
 SitePermissionStore SitePermissionStore::fromText(std::string_view text) {
   SitePermissionStore store;
-  text = text.substr(0, std::min(text.size(), kMaxPermissionFileBytes));
+  if (permissionFileFormat(text) != PermissionFileFormat::Ours) return store;
+  text = withoutByteOrderMark(text.substr(0, std::min(text.size(), kMaxPermissionFileBytes)));
   while (!text.empty()) {
-    const auto end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string_view line = nextLine(text);
     if (line.empty() || line.front() == '#') continue;
-    const std::string_view origin = nextField(line);
-    const auto permission = permissionFromWord(nextField(line));
-    const auto answer = answerFromWord(nextField(line));
-    if (!permission || !answer || !line.empty()) continue;
-    store.remember(origin, *permission, *answer);
+    if (const auto parsed = parseAnswer(line)) {
+      store.remember(parsed->origin, parsed->permission, parsed->answer);
+    }
   }
   return store;
-}
-
-SitePermissionStore loadSitePermissions(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  std::string text(kMaxPermissionFileBytes, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  return SitePermissionStore::fromText(text);
-}
-
-std::expected<void, std::string> saveSitePermissions(const std::filesystem::path& file,
-                                                     const SitePermissionStore& store) {
-  std::filesystem::path partial = file;
-  partial += ".new";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    const std::string text = store.text();
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) return std::unexpected("cannot write " + partial.string());
-  }
-  std::error_code error;
-  std::filesystem::rename(partial, file, error);
-  if (error) {
-    std::filesystem::remove(partial, error);
-    return std::unexpected("cannot replace " + file.string());
-  }
-  return {};
 }
 
 }  // namespace orvex::host

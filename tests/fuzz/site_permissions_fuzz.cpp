@@ -1,15 +1,29 @@
-// The stored permission file is read back at every start: whatever it holds, reading ends,
-// and what is read survives being written and read again unchanged.
+// The stored permission file is read back at every start: whatever it holds, reading ends; a
+// newer or foreign file reads as no answers; and what is read is written within the read bound,
+// as a file of ours, and survives being written and read again unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
+#include "fuzz_input.h"
 #include "host/site_permissions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const auto store = orvex::host::SitePermissionStore::fromText(text);
-  if (orvex::host::SitePermissionStore::fromText(store.text()) != store) std::abort();
+  using orvex::host::PermissionFileFormat;
+  using orvex::host::SitePermissionStore;
+  const std::string_view text = orvex::fuzz::textOf(data, size);
+  const PermissionFileFormat format = orvex::host::permissionFileFormat(text);
+  const auto store = SitePermissionStore::fromText(text);
+  if (format != PermissionFileFormat::Ours && store != SitePermissionStore{}) std::abort();
+
+  const std::string written = store.text();
+  if (written.size() > orvex::host::kMaxPermissionFileBytes) std::abort();
+  if (orvex::host::permissionFileFormat(written) != PermissionFileFormat::Ours) std::abort();
+  if (SitePermissionStore::fromText(written) != store) std::abort();
+  for (const auto& answer : store.allAnswers()) {
+    if (store.answer(answer.origin, answer.permission) != answer.answer) std::abort();
+  }
   return 0;
 }
