@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <glib/gstdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,10 +15,6 @@ namespace {
 
 // The progress area of a view, found again from the view through this key.
 constexpr const char* kProgressArea = "orvex-download-progress";
-// How many numbered names are tried before a download gives up.
-constexpr unsigned kMaxNumberedNames = 9999;
-
-constexpr const char* kDownloadSideSuffixTODO = ".wkdownload";
 constexpr const char* kTransferKey = "orvex-transfer";
 
 struct Transfer {
@@ -31,11 +28,32 @@ struct Transfer {
   GtkWidget* cancel = nullptr;
 };
 
+bool exists(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+// The engine writes beside the chosen name ("<name>.wkdownload" while the download runs, a "~"
+// backup): a name whose side files are taken, or that is a side file of a taken name, would let
+// two downloads write over each other.
+bool sideFilesClash(const std::string& candidate) {
+  for (const std::string_view suffix : {kDownloadPartialSuffix, kDownloadBackupSuffix}) {
+    if (exists(candidate + std::string(suffix))) return true;
+    if (candidate.ends_with(suffix) &&
+        exists(candidate.substr(0, candidate.size() - suffix.size()))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Creates a file under the first free name, so that no other download or program takes it
-// between choosing and writing. The empty file is the download's until it ends.
+// between choosing and writing. The empty file is the download's until it ends. A few numbered
+// names are tried, then random ones, and then the folder is taken to be full of them.
 std::optional<std::string> reserveName(const std::string& folder, const std::string& name) {
-  for (unsigned n = 0; n <= kMaxNumberedNames; ++n) {
-    std::string candidate = folder + "/" + (n == 0 ? name : numberedDownloadName(name, n));
+  for (unsigned attempt = 0; attempt < kDownloadNameAttempts; ++attempt) {
+    std::string candidate = folder + "/" + downloadNameCandidate(name, attempt, g_random_int());
+    if (sideFilesClash(candidate)) continue;
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
       ::close(fd);
@@ -103,8 +121,13 @@ void removeRow(Transfer* transfer) {
 gboolean decideDestination(WebKitDownload* download, const gchar* suggested, gpointer data) {
   auto* transfer = static_cast<Transfer*>(data);
   const std::string folder = downloadFolder();
-  auto path = reserveName(folder, safeDownloadName(suggested ? suggested : ""));
+  const std::string name = safeDownloadName(suggested ? suggested : "");
+  auto path = reserveName(folder, name);
   if (!path) {
+    transfer->failed = true;
+    transfer->notifier->show(
+        {.summary = "Download failed", .body = name + ": no free name in " + folder, .actions = {}},
+        {});
     webkit_download_cancel(download);
     return TRUE;
   }
@@ -237,7 +260,7 @@ void Downloads::abandonAll() {
     auto* transfer = static_cast<Transfer*>(g_object_get_data(G_OBJECT(download), kTransferKey));
     if (transfer != nullptr && !transfer->path.empty()) {
       g_unlink(transfer->path.c_str());
-      g_unlink((transfer->path + kDownloadSideSuffixTODO).c_str());
+      g_unlink((transfer->path + std::string(kDownloadPartialSuffix)).c_str());
       transfer->path.clear();
     }
     webkit_download_cancel(download);

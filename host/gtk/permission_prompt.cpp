@@ -385,10 +385,15 @@ bool PermissionPrompts::request(WebKitWebView* view, WebKitPermissionRequest* re
 void PermissionPrompts::remember(const std::string& origin,
                                  const std::vector<SitePermission>& asked,
                                  PermissionAnswer answer) {
-  bool changed = false;
-  for (SitePermission p : asked) changed = store_.remember(origin, p, answer) || changed;
-  if (!changed || !file_) return;
-  if (auto saved = saveSitePermissions(*file_, store_); !saved) {
+  std::vector<SiteAnswer> changes;
+  for (SitePermission p : asked) {
+    if (store_.remember(origin, p, answer)) changes.push_back({origin, p, answer});
+  }
+  if (changes.empty() || !file_) return;
+  // Other instances may have kept answers meanwhile: the file's merged answers are adopted.
+  if (auto saved = updateSitePermissions(*file_, changes)) {
+    store_ = std::move(*saved);
+  } else {
     std::fprintf(stderr, "orvex: the permission answer is not kept: %s\n", saved.error().c_str());
   }
 }

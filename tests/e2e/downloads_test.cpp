@@ -4,7 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -238,6 +241,53 @@ TEST(Downloads, ClosingTheWindowWhileOneRunsAsksAndQuittingLeavesNothingBehind) 
   ASSERT_TRUE(app.waitUntil([&] { return gone; }));
   EXPECT_THAT(folder.names(), IsEmpty());
   *hold = false;
+}
+
+// Names a hostile server chooses, and a folder whose names and the engine's side files are
+// taken: nothing runs when opened, nothing hides its type, and no download writes over another.
+TEST(Downloads, NamesNeitherRunNorHideNorClashWithTheEnginesSideFiles) {
+  PrivateSessionBus bus;
+  PrivateDownloadFolder folder;
+  std::filesystem::create_directories(folder.path());
+  const auto take = [&](const std::string& name) { std::ofstream(folder.path() + "/" + name); };
+  take("report.txt.wkdownload");  // another download of "report.txt" under way
+  take("notes.txt");
+  for (int n = 1; n <= 9; ++n) take("notes (" + std::to_string(n) + ").txt");
+  LoopbackServer server;
+  serveFiles(server);
+  server.serve("/", {"text/html", R"(<!doctype html><title>names</title>
+<style>a { display: block; padding: 8px; font-size: 20px }</style>
+<a id="link" href="/files/report.txt" download="report.txt">report</a>
+<a id="launcher" href="/launcher">launcher</a>
+<a id="notes" href="/notes">notes</a>)"});
+  server.serve(
+      "/launcher",
+      {"text/plain", "[Desktop Entry]\n",
+       "Content-Disposition: attachment; filename*=UTF-8''invoice%E2%80%AEfdp.desktop\r\n"});
+  server.serve("/notes", {"text/plain", "notes",
+                          "Content-Disposition: attachment; filename=\"notes.txt\"\r\n"});
+  AppHarness app({.url = server.url("/")});
+  ASSERT_TRUE(app.waitForLoad());
+  DownloadEnds ends(app);
+
+  click(app, "link");
+  ASSERT_TRUE(app.waitUntil([&] { return ends.finished == 1; }));
+  click(app, "launcher");
+  ASSERT_TRUE(app.waitUntil([&] { return ends.finished == 2; }));
+  click(app, "notes");
+  ASSERT_TRUE(app.waitUntil([&] { return ends.finished == 3; }));
+  EXPECT_EQ(ends.failed, 0);
+
+  const auto names = folder.names();
+  EXPECT_THAT(names, ::testing::Contains("report (1).txt"));
+  EXPECT_THAT(names, ::testing::Not(::testing::Contains("report.txt")));
+  EXPECT_THAT(names, ::testing::Contains("invoice_fdp.desktop.txt"));
+  // Past a few numbers, a short random tag.
+  const auto tagged = std::ranges::find_if(names, [](const std::string& name) {
+    return name.starts_with("notes (") && name.ends_with(").txt") && name.size() == 18;
+  });
+  ASSERT_NE(tagged, names.end()) << ::testing::PrintToString(names);
+  EXPECT_EQ(folder.read(*tagged), "notes");
 }
 
 }  // namespace
