@@ -19,6 +19,10 @@ using CommandHandler = std::move_only_function<bool(CommandCall)>;
 // download). Called on a worker thread.
 using RevealItems = std::function<void(const std::vector<std::string>& paths)>;
 
+// Hands a web address to the person's browser, for what the host itself offers to open (the
+// page the window shows, away from the service). Called on a worker thread.
+using OpenAddress = std::function<void(const std::string& address)>;
+
 // Collects what the application is built from. Consumed by run().
 class Builder {
  public:
@@ -42,14 +46,22 @@ class Builder {
     return *this;
   }
 
+  // Replaces the previous one; the default one opens nothing.
+  Builder& openAddress(OpenAddress open) {
+    open_ = std::move(open);
+    return *this;
+  }
+
   std::vector<std::unique_ptr<Extension>>& extensions() { return extensions_; }
   CommandHandler& handler() { return handler_; }
   const RevealItems& revealer() const { return reveal_; }
+  const OpenAddress& opener() const { return open_; }
 
  private:
   std::vector<std::unique_ptr<Extension>> extensions_;
   CommandHandler handler_ = [](CommandCall) { return false; };
   RevealItems reveal_ = [](const std::vector<std::string>&) {};
+  OpenAddress open_ = [](const std::string&) {};
 };
 
 }  // namespace orvex::host

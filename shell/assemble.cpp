@@ -10,6 +10,9 @@ void assembleProgram(host::Builder& builder, std::shared_ptr<opener::Launcher> l
     // Nothing waits for the answer: a download's file is shown or it is not.
     (void)launcher->revealItems(paths);
   });
+  builder.openAddress([launcher](const std::string& address) {
+    (void)launcher->openTarget(address, std::nullopt);
+  });
   OpenerConfig opener(std::move(launcher));
   opener.interceptLinks = true;
   builder.registerExtension(std::make_unique<OpenerService>(std::move(opener)));

@@ -9,6 +9,8 @@
 #include "host/gtk/local_scheme.h"
 #include "host/gtk/main_window.h"
 #include "host/gtk/native.h"
+#include "host/gtk/site_bar.h"
+#include "host/gtk/unreachable.h"
 #include "host/gtk/web_view_setup.h"
 #include "host/gtk/window_commands.h"
 #include "host/page_scripts.h"
@@ -145,8 +147,18 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
         native->events.emit(event, payload, label);
       });
     }
-    gtk_container_add(GTK_CONTAINER(entry->window),
-                      native->desktop->attach(entry->window, entry->view));
+    recoverFromFailedLoads(entry->view, native->context.product.name);
+    GtkWidget* content = native->desktop->attach(entry->window, entry->view);
+    gtk_container_add(
+        GTK_CONTAINER(entry->window),
+        addSiteBar(content, entry->view,
+                   {.serviceName = native->context.product.name,
+                    .serviceAddress = settings.url,
+                    .localOrigin = localOriginAddress(),
+                    .openInBrowser = [native = native.get()](const std::string& address) {
+                      native->runAsync(
+                          [open = native->builder.opener(), address] { open(address); });
+                    }}));
     g_signal_connect(entry->window, "destroy", G_CALLBACK(windowDestroyed), native.get());
     g_signal_connect(entry->window, "destroy", G_CALLBACK(forgetDestroyedWindow), entry.get());
     native->instance.adopt(entry->window);

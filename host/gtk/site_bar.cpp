@@ -1,0 +1,84 @@
+#include "host/gtk/site_bar.h"
+
+#include "host/away_from_service.h"
+
+namespace orvex::host {
+namespace {
+
+struct SiteBar {
+  SiteBarSettings settings;
+  WebKitWebView* view;
+  GtkWidget* bar;
+  GtkWidget* where;
+  GtkWidget* notSecure;
+  GtkWidget* open;
+};
+
+void update(SiteBar* bar) {
+  const gchar* uri = webkit_web_view_get_uri(bar->view);
+  const auto away = awayFromService(bar->settings.serviceAddress, uri != nullptr ? uri : "",
+                                    bar->settings.localOrigin);
+  if (!away) {
+    gtk_widget_hide(bar->bar);
+    return;
+  }
+  gtk_label_set_text(GTK_LABEL(bar->where), away->where.c_str());
+  gtk_widget_set_visible(bar->notSecure, away->notSecure);
+  gtk_widget_set_visible(bar->open, away->openableInBrowser);
+  gtk_widget_show(bar->bar);
+}
+
+GtkWidget* button(const char* label, GCallback clicked, SiteBar* bar) {
+  GtkWidget* widget = gtk_button_new_with_label(label);
+  gtk_button_set_relief(GTK_BUTTON(widget), GTK_RELIEF_NONE);
+  g_signal_connect_swapped(widget, "clicked", clicked, bar);
+  return widget;
+}
+
+}  // namespace
+
+GtkWidget* addSiteBar(GtkWidget* content, WebKitWebView* view, SiteBarSettings settings) {
+  auto* bar = new SiteBar{std::move(settings),
+                          view,
+                          gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8),
+                          gtk_label_new(""),
+                          gtk_label_new("Not secure"),
+                          nullptr};
+  g_object_set_data_full(
+      G_OBJECT(view), "orvex-site-bar", bar, +[](gpointer p) { delete static_cast<SiteBar*>(p); });
+  gtk_widget_set_name(bar->bar, "orvex-site-bar");
+  g_object_set(bar->bar, "margin-start", 8, "margin-end", 4, nullptr);
+  gtk_label_set_selectable(GTK_LABEL(bar->where), TRUE);
+  gtk_label_set_ellipsize(GTK_LABEL(bar->where), PANGO_ELLIPSIZE_MIDDLE);
+  gtk_style_context_add_class(gtk_widget_get_style_context(bar->notSecure), "error");
+  bar->open = button("Open in browser", G_CALLBACK(+[](SiteBar* b) {
+                       const gchar* uri = webkit_web_view_get_uri(b->view);
+                       if (uri != nullptr && b->settings.openInBrowser)
+                         b->settings.openInBrowser(uri);
+                     }),
+                     bar);
+  const std::string back = "Back to " + bar->settings.serviceName;
+  GtkWidget* home = button(back.c_str(), G_CALLBACK(+[](SiteBar* b) {
+                             webkit_web_view_load_uri(b->view, b->settings.serviceAddress.c_str());
+                           }),
+                           bar);
+  gtk_box_pack_start(GTK_BOX(bar->bar), bar->where, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(bar->bar), bar->notSecure, FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(bar->bar), home, FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(bar->bar), bar->open, FALSE, FALSE, 0);
+  gtk_widget_show_all(bar->bar);
+  gtk_widget_set_no_show_all(bar->bar, TRUE);
+  gtk_widget_hide(bar->bar);
+
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(column), bar->bar, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), content, TRUE, TRUE, 0);
+  g_signal_connect(view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer b) {
+                     if (event == WEBKIT_LOAD_COMMITTED) update(static_cast<SiteBar*>(b));
+                   }),
+                   bar);
+  return column;
+}
+
+}  // namespace orvex::host
