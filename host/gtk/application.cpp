@@ -4,12 +4,14 @@
 
 #include "host/builtin/app_commands.h"
 #include "host/builtin/event_commands.h"
+#include "host/gtk/context_menu.h"
 #include "host/gtk/desktop_instance.h"
 #include "host/gtk/file_drop.h"
 #include "host/gtk/local_scheme.h"
 #include "host/gtk/main_window.h"
 #include "host/gtk/native.h"
 #include "host/gtk/site_bar.h"
+#include "host/gtk/spelling.h"
 #include "host/gtk/unreachable.h"
 #include "host/gtk/web_view_setup.h"
 #include "host/gtk/window_commands.h"
@@ -110,6 +112,7 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
   native->instance = std::move(instance);
   const auto profile = profileFolder(native->context.settings.appIdentifier);
   native->webContext = createWebContext(profile);
+  checkSpelling(native->webContext.get());
   native->desktop = std::make_unique<DesktopServices>(
       native->webContext.get(), profile, native->context.product.name,
       native->context.settings.appIdentifier, [native = native.get()](const std::string& path) {
@@ -147,18 +150,18 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
         native->events.emit(event, payload, label);
       });
     }
+    auto openInBrowser = [native = native.get()](const std::string& address) {
+      native->runAsync([open = native->builder.opener(), address] { open(address); });
+    };
     recoverFromFailedLoads(entry->view, native->context.product.name);
+    tidyContextMenus(entry->view, openInBrowser);
     GtkWidget* content = native->desktop->attach(entry->window, entry->view);
-    gtk_container_add(
-        GTK_CONTAINER(entry->window),
-        addSiteBar(content, entry->view,
-                   {.serviceName = native->context.product.name,
-                    .serviceAddress = settings.url,
-                    .localOrigin = localOriginAddress(),
-                    .openInBrowser = [native = native.get()](const std::string& address) {
-                      native->runAsync(
-                          [open = native->builder.opener(), address] { open(address); });
-                    }}));
+    gtk_container_add(GTK_CONTAINER(entry->window),
+                      addSiteBar(content, entry->view,
+                                 {.serviceName = native->context.product.name,
+                                  .serviceAddress = settings.url,
+                                  .localOrigin = localOriginAddress(),
+                                  .openInBrowser = openInBrowser}));
     g_signal_connect(entry->window, "destroy", G_CALLBACK(windowDestroyed), native.get());
     g_signal_connect(entry->window, "destroy", G_CALLBACK(forgetDestroyedWindow), entry.get());
     native->instance.adopt(entry->window);

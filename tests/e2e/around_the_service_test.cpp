@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/e2e/support/app_harness.h"
 #include "tests/e2e/support/download_folder.h"
@@ -17,6 +18,9 @@
 
 namespace orvex::testing {
 namespace {
+
+// Spelling is checked in the user's languages; these tests are a user of English.
+const bool kEnglish = [] { return setenv("LANGUAGE", "en_US", 1) == 0; }();
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
@@ -134,6 +138,117 @@ TEST(LeavingTheService, ABarSaysWhereTheWindowIsOffersTheBrowserAndLeadsBack) {
   Pointer(app).clickCentre(findButton(siteBar(app), "Back to Orvex"));
   ASSERT_TRUE(app.waitUntil([&] { return app.eval("document.title") == "\"service\""; }));
   EXPECT_TRUE(app.waitUntil([&] { return siteBar(app) == nullptr; }));
+}
+
+// The engine's context menu, as it pops up.
+GtkWidget* shownMenu() {
+  GList* list = gtk_window_list_toplevels();
+  GtkWidget* found = nullptr;
+  for (GList* l = list; l && !found; l = l->next) {
+    GtkWidget* child = GTK_IS_BIN(l->data) ? gtk_bin_get_child(GTK_BIN(l->data)) : nullptr;
+    if (child != nullptr && GTK_IS_MENU(child) && gtk_widget_get_mapped(child)) found = child;
+  }
+  g_list_free(list);
+  return found;
+}
+
+std::vector<std::string> menuLabels(GtkWidget* menu) {
+  std::vector<std::string> labels;
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* i = items; i; i = i->next) {
+    if (!GTK_IS_MENU_ITEM(i->data) || !gtk_widget_get_visible(GTK_WIDGET(i->data))) continue;
+    const gchar* label = gtk_menu_item_get_label(GTK_MENU_ITEM(i->data));
+    if (label != nullptr && *label != '\0') labels.emplace_back(label);
+  }
+  g_list_free(items);
+  return labels;
+}
+
+GtkWidget* menuItem(GtkWidget* menu, const std::string& label) {
+  GtkWidget* found = nullptr;
+  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* i = items; i && !found; i = i->next) {
+    const gchar* text =
+        GTK_IS_MENU_ITEM(i->data) ? gtk_menu_item_get_label(GTK_MENU_ITEM(i->data)) : nullptr;
+    if (text != nullptr && label == text) found = GTK_WIDGET(i->data);
+  }
+  g_list_free(items);
+  return found;
+}
+
+// On the first line of the element, near its start.
+std::vector<std::string> rightClick(AppHarness& app, const std::string& selector) {
+  const Json box = Json::parse(app.eval("(() => { const r = document.querySelector('" + selector +
+                                        "').getBoundingClientRect(); return [r.left + 14, r.top + "
+                                        "Math.min(r.height / 2, 18)]; })()"),
+                               nullptr, false);
+  if (!box.is_array()) return {};
+  Pointer pointer(app);
+  pointer.moveTo(GTK_WIDGET(app.view()), static_cast<int>(box[0].get<double>()),
+                 static_cast<int>(box[1].get<double>()));
+  pointer.button(3, true);
+  pointer.button(3, false);
+  if (!app.waitUntil([] { return shownMenu() != nullptr; })) return {};
+  return menuLabels(shownMenu());
+}
+
+void closeMenu(AppHarness& app) {
+  if (GtkWidget* menu = shownMenu()) gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+  app.waitUntil([] { return shownMenu() == nullptr; });
+}
+
+TEST(ContextMenu, OffersTheBrowserForALinkAndNothingThatWouldDoNothing) {
+  LoopbackServer server;
+  server.serve("/", {"text/html", R"(<!doctype html><title>links</title>
+<style>a, p { display: block; padding: 8px; font-size: 24px }</style>
+<a id="web" href="https://example.org/page">a web link</a>
+<a id="other" href="ftp://files.example/x">another scheme</a>
+<p id="text">plain text</p>)"});
+  AppHarness app({.url = server.url("/")});
+  ASSERT_TRUE(app.waitForLoad());
+
+  const auto web = rightClick(app, "#web");
+  ASSERT_FALSE(web.empty()) << "no context menu";
+  EXPECT_THAT(web, ::testing::Contains("Open Link in _Browser"));
+  EXPECT_THAT(web, ::testing::Contains("Copy Link Loc_ation"));
+  for (const std::string& label : web) {
+    EXPECT_EQ(label.find("New _Window"), std::string::npos) << label;
+    EXPECT_EQ(label.find("Inspect"), std::string::npos) << label;
+  }
+  gtk_menu_item_activate(GTK_MENU_ITEM(menuItem(shownMenu(), "Open Link in _Browser")));
+  closeMenu(app);
+  ASSERT_TRUE(app.waitUntil([&] { return !app.launcher().records().empty(); }));
+  EXPECT_THAT(app.launcher().records(),
+              ElementsAre(opener::LaunchRecord{
+                  opener::LaunchRecord::Action::Open, {"https://example.org/page"}, std::nullopt}));
+
+  const auto other = rightClick(app, "#other");
+  ASSERT_FALSE(other.empty());
+  EXPECT_THAT(other, ::testing::Not(::testing::Contains("Open Link in _Browser")));
+  closeMenu(app);
+  const auto page = rightClick(app, "#text");
+  EXPECT_THAT(page, ::testing::Contains("_Reload"));
+  closeMenu(app);
+}
+
+TEST(Spelling, AMisspelledWordOffersSuggestions) {
+  LoopbackServer server;
+  server.serve("/", {"text/html", R"(<!doctype html><title>typing</title>
+<textarea id="box" style="font-size: 24px; width: 400px; height: 100px"></textarea>)"});
+  AppHarness app({.url = server.url("/")});
+  ASSERT_TRUE(app.waitForLoad());
+  ASSERT_EQ(app.eval("document.getElementById('box').focus(); true"), "true");
+  gtk_widget_grab_focus(GTK_WIDGET(app.view()));
+  Pointer keys(app);
+  for (const char* key : {"h", "e", "l", "o", "space", "w", "o", "r", "l", "d", "space"}) {
+    keys.key(key, true);
+    keys.key(key, false);
+  }
+  ASSERT_TRUE(app.waitUntil(
+      [&] { return app.eval("document.getElementById('box').value") == "\"helo world \""; }));
+  const auto labels = rightClick(app, "#box");
+  EXPECT_THAT(labels, ::testing::Contains("hello")) << ::testing::PrintToString(labels);
+  closeMenu(app);
 }
 
 }  // namespace

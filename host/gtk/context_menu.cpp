@@ -1,0 +1,90 @@
+#include "host/gtk/context_menu.h"
+
+#include <gio/gio.h>
+
+#include <array>
+#include <string_view>
+
+namespace orvex::host {
+namespace {
+
+constexpr const char* kOpenerKey = "orvex-context-menu-opener";
+
+using Opener = std::function<void(const std::string&)>;
+
+// What the program's opener hands to the system; anything else is not offered.
+bool openableInBrowser(const char* uri) {
+  constexpr std::array<std::string_view, 4> kSchemes{"http:", "https:", "mailto:", "tel:"};
+  const std::string_view address = uri != nullptr ? uri : "";
+  for (const std::string_view scheme : kSchemes) {
+    if (address.size() > scheme.size() &&
+        g_ascii_strncasecmp(address.data(), scheme.data(), scheme.size()) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// New windows are never made, and the inspector is off: these would do nothing.
+bool doesNothingHere(WebKitContextMenuAction action) {
+  switch (action) {
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW:
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW:
+    case WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The address travels with the item as its action's parameter.
+WebKitContextMenuItem* openInBrowserItem(const Opener* open, const char* link) {
+  GSimpleAction* action = g_simple_action_new("open-link-in-browser", G_VARIANT_TYPE_STRING);
+  g_signal_connect(action, "activate",
+                   G_CALLBACK(+[](GSimpleAction*, GVariant* address, gpointer data) {
+                     const auto* opener = static_cast<const Opener*>(data);
+                     if (*opener) (*opener)(g_variant_get_string(address, nullptr));
+                   }),
+                   const_cast<Opener*>(open));
+  WebKitContextMenuItem* item = webkit_context_menu_item_new_from_gaction(
+      G_ACTION(action), "Open Link in _Browser", g_variant_new_string(link));
+  g_object_unref(action);
+  return item;
+}
+
+gboolean tidy(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
+              gpointer) {
+  const auto* open = static_cast<const Opener*>(g_object_get_data(G_OBJECT(view), kOpenerKey));
+  const char* link = webkit_hit_test_result_context_is_link(hit)
+                         ? webkit_hit_test_result_get_link_uri(hit)
+                         : nullptr;
+  GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+  for (GList* i = items; i != nullptr; i = i->next) {
+    auto* item = static_cast<WebKitContextMenuItem*>(i->data);
+    const WebKitContextMenuAction action = webkit_context_menu_item_get_stock_action(item);
+    if (action == WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW) {
+      if (open != nullptr && openableInBrowser(link)) {
+        const gint at = g_list_index(webkit_context_menu_get_items(menu), item);
+        webkit_context_menu_insert(menu, openInBrowserItem(open, link), at);
+      }
+      webkit_context_menu_remove(menu, item);
+    } else if (doesNothingHere(action)) {
+      webkit_context_menu_remove(menu, item);
+    }
+  }
+  g_list_free(items);
+  return FALSE;
+}
+
+}  // namespace
+
+void tidyContextMenus(WebKitWebView* view, Opener openInBrowser) {
+  g_object_set_data_full(
+      G_OBJECT(view), kOpenerKey, new Opener(std::move(openInBrowser)),
+      +[](gpointer p) { delete static_cast<Opener*>(p); });
+  g_signal_connect(view, "context-menu", G_CALLBACK(tidy), nullptr);
+}
+
+}  // namespace orvex::host

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <vector>
+
+namespace orvex::host {
+
+// The languages to check spelling in: those of the user's locale, as GLib names them
+// ("de_CH", "de"), without the C locale and without encodings or modifiers.
+std::vector<std::string> spellingLanguages();
+
+// Marks misspelled words as the person types and offers suggestions in the context menu, in
+// the user's languages for which a dictionary is installed. Without one, nothing is marked.
+void checkSpelling(WebKitWebContext* context);
+
+}  // namespace orvex::host
