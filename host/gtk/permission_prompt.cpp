@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/asking_frames.h"
+#include "host/gtk/view_origin.h"
 #include "host/page_scripts.h"
 
 namespace orvex::embedded {
@@ -96,18 +97,6 @@ std::optional<Asking> classify(WebKitPermissionRequest* request, Verdict& verdic
     return std::nullopt;
   }
   return Asking{{}, "use a device or data of this computer", false};
-}
-
-// The requesting page's origin, as the engine serialises it; empty when it has none.
-std::string originOf(WebKitWebView* view) {
-  const gchar* uri = webkit_web_view_get_uri(view);
-  if (uri == nullptr) return {};
-  WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
-  gchar* text = webkit_security_origin_to_string(origin);
-  std::string serialised = text != nullptr ? text : "";
-  g_free(text);
-  webkit_security_origin_unref(origin);
-  return serialised == "null" ? std::string() : serialised;
 }
 
 constexpr const char* kAskChannel = "orvexPermissionAsk";
