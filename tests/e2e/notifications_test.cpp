@@ -3,10 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "host/gtk/desktop_notifier.h"
 #include "tests/e2e/support/app_harness.h"
 #include "tests/e2e/support/loopback_server.h"
 #include "tests/e2e/support/session_bus.h"
@@ -87,6 +91,43 @@ TEST(PageNotifications, BreakNothingWithoutANotificationService) {
   app.pump(std::chrono::milliseconds(500));
   EXPECT_EQ(app.eval("note.close(); window.clicks"), "0");
   EXPECT_EQ(app.eval("document.title"), "\"notifies\"");
+}
+
+// Turns the default main context until `done` holds; false if it never does.
+bool spinUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(1000);
+  }
+  return true;
+}
+
+TEST(DesktopNotifierTest, KeepsABoundedListWithdrawingThePagesOldestFirst) {
+  PrivateSessionBus bus;
+  NotificationServiceStandIn service;
+  host::DesktopNotifier notifier("Orvex", "com.kalmora.desktop");
+  bool ownClosed = false;
+  std::vector<int> pagesClosed;
+  notifier.show({.summary = "Download complete", .body = "a.txt", .actions = {}},
+                {.activated = {}, .closed = [&] { ownClosed = true; }});
+  // Once the service has said what it does, every notice goes out as it comes.
+  ASSERT_TRUE(spinUntil([&] { return service.shown().size() == 1; }));
+  for (int i = 0; i < 70; ++i) {
+    notifier.show({.summary = "n" + std::to_string(i),
+                   .body = {},
+                   .actions = {},
+                   .sender = "https://a.example"},
+                  {.activated = {}, .closed = [&pagesClosed, i] { pagesClosed.push_back(i); }});
+  }
+  ASSERT_TRUE(
+      spinUntil([&] { return service.shown().size() == 71 && service.closed().size() == 7; }));
+  // 64 stay: the program's own and the 63 latest of the page's. The page's seven oldest left the
+  // desktop and their owner heard of it.
+  EXPECT_THAT(pagesClosed, ElementsAre(0, 1, 2, 3, 4, 5, 6));
+  EXPECT_THAT(service.closed(), ElementsAre(2u, 3u, 4u, 5u, 6u, 7u, 8u));
+  EXPECT_FALSE(ownClosed);
 }
 
 }  // namespace
