@@ -1,6 +1,5 @@
 #include "host/gtk/desktop_services.h"
 
-#include "host/gtk/page_notifications.h"
 #include "host/gtk/print_shortcut.h"
 
 namespace orvex::host {
@@ -17,6 +16,7 @@ DesktopServices::DesktopServices(WebKitWebContext* context,
                                  const std::optional<std::string>& profile, std::string appName,
                                  std::string appIdentifier, RevealFile reveal)
     : notifier_(std::move(appName), std::move(appIdentifier)),
+      pageNotifications_(notifier_),
       downloads_(context, notifier_, std::move(reveal)),
       prompts_(answersFile(profile)) {
   prompts_.attach(context);
@@ -24,7 +24,7 @@ DesktopServices::DesktopServices(WebKitWebContext* context,
 
 GtkWidget* DesktopServices::attach(GtkWindow* window, WebKitWebView* view) {
   prompts_.watch(view, window);
-  showPageNotifications(view, window, notifier_);
+  pageNotifications_.attach(view, window);
   bindPrintShortcut(window, view);
   return downloads_.wrap(view);
 }
