@@ -1,5 +1,6 @@
 #include "host/gtk/desktop_notifier.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace orvex::host {
@@ -13,6 +14,26 @@ struct ShowCall {
   DesktopNotifier* notifier;
   DesktopNotifier::Id id;
 };
+
+// A GVariant string must be valid UTF-8, or building the message aborts.
+std::string validText(const std::string& text) {
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
+  GCharPtr valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+  return valid.get();
+}
+
+// What a service does, from the capabilities it names.
+NotificationService serviceWith(GVariant* capabilities) {
+  NotificationService service{.showsBody = false, .rendersMarkup = false};
+  GVariantIter iter;
+  g_variant_iter_init(&iter, capabilities);
+  const gchar* name = nullptr;
+  while (g_variant_iter_next(&iter, "&s", &name)) {
+    if (g_strcmp0(name, "body") == 0) service.showsBody = true;
+    if (g_strcmp0(name, "body-markup") == 0) service.rendersMarkup = true;
+  }
+  return service;
+}
 
 }  // namespace
 
@@ -50,13 +71,70 @@ bool DesktopNotifier::connect() {
 DesktopNotifier::Id DesktopNotifier::show(const Notice& notice, Handlers handlers) {
   const Id id = nextId_++;
   if (!connect()) return id;
-  entries_[id].handlers = std::move(handlers);
+  makeRoom();
+  Entry& entry = entries_[id];
+  entry.handlers = std::move(handlers);
+  entry.fromPage = !notice.sender.empty();
+  if (service_) {
+    send(id, notice, *service_);
+  } else {
+    entry.waiting = notice;
+    askService();
+  }
+  return id;
+}
 
+void DesktopNotifier::askService() {
+  if (askingService_) return;
+  askingService_ = true;
+  g_dbus_connection_call(
+      bus_.get(), kService, kPath, kInterface, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
+      G_DBUS_CALL_FLAGS_NONE, -1, cancellable_.get(),
+      +[](GObject* source, GAsyncResult* result, gpointer self) {
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        if (reply == nullptr) {
+          const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+          g_error_free(error);
+          // Not knowing, the waiting notices are escaped: "&amp;" shown as it is reads better
+          // than a page's markup rendered.
+          if (!cancelled) {
+            static_cast<DesktopNotifier*>(self)->onServiceKnown(
+                {.showsBody = true, .rendersMarkup = true});
+          }
+          return;
+        }
+        GVariant* capabilities = g_variant_get_child_value(reply, 0);
+        const NotificationService service = serviceWith(capabilities);
+        g_variant_unref(capabilities);
+        g_variant_unref(reply);
+        auto* notifier = static_cast<DesktopNotifier*>(self);
+        notifier->service_ = service;
+        notifier->onServiceKnown(service);
+      },
+      this);
+}
+
+void DesktopNotifier::onServiceKnown(NotificationService service) {
+  askingService_ = false;
+  for (auto& [id, entry] : entries_) {
+    if (!entry.waiting) continue;
+    const Notice notice = std::move(*entry.waiting);
+    entry.waiting.reset();
+    send(id, notice, service);
+  }
+}
+
+void DesktopNotifier::send(Id id, const Notice& notice, NotificationService service) {
+  const NotificationWording wording =
+      wordNotification(notice.sender, notice.summary, notice.body, service);
+  const std::string summary = validText(wording.summary);
+  const std::string body = validText(wording.body);
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
   for (const auto& [key, label] : notice.actions) {
-    g_variant_builder_add(&actions, "s", key.c_str());
-    g_variant_builder_add(&actions, "s", label.c_str());
+    g_variant_builder_add(&actions, "s", validText(key).c_str());
+    g_variant_builder_add(&actions, "s", validText(label).c_str());
   }
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
@@ -66,7 +144,7 @@ DesktopNotifier::Id DesktopNotifier::show(const Notice& notice, Handlers handler
   g_dbus_connection_call(
       bus_.get(), kService, kPath, kInterface, "Notify",
       g_variant_new("(susssasa{sv}i)", appName_.c_str(), 0u, appIdentifier_.c_str(),
-                    notice.summary.c_str(), notice.body.c_str(), &actions, &hints, -1),
+                    summary.c_str(), body.c_str(), &actions, &hints, -1),
       G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable_.get(),
       +[](GObject* source, GAsyncResult* result, gpointer data) {
         const ShowCall call = *static_cast<ShowCall*>(data);
@@ -88,7 +166,20 @@ DesktopNotifier::Id DesktopNotifier::show(const Notice& notice, Handlers handler
         call.notifier->onShown(call.id, serverId);
       },
       new ShowCall{this, id});
-  return id;
+}
+
+// Withdraws the oldest notification while kMaxShown are kept: a page's first, so that a page can
+// never push out the program's own; the program's own only when there is nothing else.
+void DesktopNotifier::makeRoom() {
+  const auto live = [](const auto& item) { return !item.second.withdrawn; };
+  while (static_cast<std::size_t>(std::ranges::count_if(entries_, live)) >= kMaxShown) {
+    auto oldest = std::ranges::find_if(
+        entries_, [&](const auto& item) { return live(item) && item.second.fromPage; });
+    if (oldest == entries_.end()) oldest = std::ranges::find_if(entries_, live);
+    auto closed = std::move(oldest->second.handlers.closed);
+    withdraw(oldest->first);
+    if (closed) closed();
+  }
 }
 
 void DesktopNotifier::onShown(Id id, std::uint32_t serverId) {
@@ -109,12 +200,15 @@ void DesktopNotifier::onShown(Id id, std::uint32_t serverId) {
 void DesktopNotifier::withdraw(Id id) {
   auto it = entries_.find(id);
   if (it == entries_.end()) return;
-  if (it->second.serverId == 0) {
-    it->second.withdrawn = true;  // closed as soon as the service says which one it is
+  if (it->second.waiting || it->second.serverId != 0) {
+    // Never sent, or shown: nothing of it stays.
+    if (it->second.serverId != 0) closeOnServer(it->second.serverId);
+    entries_.erase(it);
     return;
   }
-  closeOnServer(it->second.serverId);
-  entries_.erase(it);
+  // Closed as soon as the service says which one it is; until then only that is kept.
+  it->second.withdrawn = true;
+  it->second.handlers = {};
 }
 
 void DesktopNotifier::closeOnServer(std::uint32_t serverId) {

@@ -17,6 +17,7 @@ DesktopServices::DesktopServices(WebKitWebContext* context,
                                  const std::optional<std::string>& profile, std::string appName,
                                  std::string appIdentifier, RevealFile reveal)
     : notifier_(std::move(appName), std::move(appIdentifier)),
+      pageNotifications_(notifier_),
       downloads_(context, notifier_, std::move(reveal)),
       prompts_(answersFile(profile)) {
   prompts_.attach(context);
@@ -34,7 +35,7 @@ GtkWidget* DesktopServices::attach(GtkWindow* window, WebKitWebView* view) {
       }),
       this);
   prompts_.watch(view, window);
-  showPageNotifications(view, window, notifier_);
+  pageNotifications_.attach(view, window);
   bindPrinting(window, view);
   return downloads_.wrap(view);
 }

@@ -8,6 +8,7 @@
 
 #include "host/gtk/desktop_notifier.h"
 #include "host/gtk/downloads.h"
+#include "host/gtk/page_notifications.h"
 #include "host/gtk/permission_prompt.h"
 
 namespace orvex::host {
@@ -33,6 +34,7 @@ class DesktopServices {
   void quit(GtkWindow* window);
 
   DesktopNotifier notifier_;
+  PageNotifications pageNotifications_;
   Downloads downloads_;
   PermissionPrompts prompts_;
   int windows_ = 0;

@@ -7,6 +7,7 @@
 
 #include "host/asking_frames.h"
 #include "host/gtk/gobject_ptr.h"
+#include "host/gtk/view_origin.h"
 #include "host/page_scripts.h"
 #include "host/permission_questions.h"
 
@@ -99,20 +100,6 @@ std::optional<Asking> classify(WebKitPermissionRequest* request, Verdict& verdic
   return Asking{{}, "use a device or data of this computer", false};
 }
 
-// The origin of the document `view` shows, as the engine serialises it; empty when it has none
-// to be named by. Read when a document commits: while a navigation is under way the view's
-// address is the one being loaded, which is not the page that asks.
-std::string committedOriginOf(WebKitWebView* view) {
-  const gchar* uri = webkit_web_view_get_uri(view);
-  if (uri == nullptr) return {};
-  WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri);
-  gchar* text = webkit_security_origin_to_string(origin);
-  std::string serialised = text != nullptr ? text : "";
-  g_free(text);
-  webkit_security_origin_unref(origin);
-  return isSerialisedOrigin(serialised) ? serialised : std::string();
-}
-
 constexpr const char* kAskChannel = "orvexPermissionAsk";
 constexpr const char* kQuestionsKey = "orvex-permission-questions";
 // Allow takes effect only after the dialog has been in front for this long, so a click meant
@@ -173,7 +160,10 @@ struct ViewQuestions {
 
   // A new document: questions of the one before go unanswered, and its frames announce anew.
   void committed(WebKitWebView* view) {
-    origin = committedOriginOf(view);
+    // Read when a document commits: while a load is on its way the view's address is already
+    // the one being loaded, which is not the page that asks.
+    const std::string committedOrigin = originOf(view);
+    origin = isSerialisedOrigin(committedOrigin) ? committedOrigin : std::string();
     frames.clear();
     closeDialog();
     for (Request& r : queue.clear()) settle(r.get(), false);

@@ -93,13 +93,24 @@ std::string absentSessionBus() {
   return std::string("unix:path=") + folder + "/bus";
 }
 
-NotificationServiceStandIn::NotificationServiceStandIn() {
-  const char* argv[] = {"/usr/bin/python3",    "-m",   "dbusmock", "--session", "--template",
-                        "notification_daemon", nullptr};
+NotificationServiceStandIn::NotificationServiceStandIn(
+    const std::optional<std::vector<std::string>>& capabilities) {
+  std::vector<std::string> args = {"/usr/bin/python3", "-m",         "dbusmock",
+                                   "--session",        "--template", "notification_daemon"};
+  if (capabilities) {
+    // The template takes them as one text, separated by spaces.
+    std::string list;
+    for (const auto& name : *capabilities) list += (list.empty() ? "" : " ") + name;
+    args.insert(args.end(), {"--parameters", R"({"capabilities": ")" + list + "\"}"});
+  }
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
   GError* error = nullptr;
   GPid pid = 0;
-  if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
-                     &pid, &error)) {
+  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &pid,
+                     &error)) {
     std::string message = error->message;
     g_error_free(error);
     throw std::runtime_error("cannot start the notification stand-in: " + message);
@@ -198,6 +209,17 @@ std::vector<std::uint32_t> NotificationServiceStandIn::closed() {
   g_variant_unref(reply);
   return ids;
 }
+
+std::size_t NotificationServiceStandIn::count(const char* method) {
+  GVariant* reply = calls(method);
+  GVariant* list = g_variant_get_child_value(reply, 0);
+  const std::size_t n = g_variant_n_children(list);
+  g_variant_unref(list);
+  g_variant_unref(reply);
+  return n;
+}
+
+std::size_t NotificationServiceStandIn::capabilityQueries() { return count("GetCapabilities"); }
 
 void NotificationServiceStandIn::invoke(std::uint32_t id, const std::string& action) {
   GVariantBuilder args;

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,10 @@ class NotificationServiceStandIn {
     std::string desktopEntry;
   };
 
-  NotificationServiceStandIn();
+  // `capabilities`: what the service says it does; none: the stand-in's own list, which has
+  // "body" and "body-markup".
+  explicit NotificationServiceStandIn(
+      const std::optional<std::vector<std::string>>& capabilities = std::nullopt);
   ~NotificationServiceStandIn();
   NotificationServiceStandIn(const NotificationServiceStandIn&) = delete;
   NotificationServiceStandIn& operator=(const NotificationServiceStandIn&) = delete;
@@ -53,11 +57,14 @@ class NotificationServiceStandIn {
   std::vector<Shown> shown();
   // The ids the program asked the service to close.
   std::vector<std::uint32_t> closed();
+  // How often the program asked what the service does.
+  std::size_t capabilityQueries();
   // As if the user chose `action` ("default": clicked the notification) on notification `id`.
   void invoke(std::uint32_t id, const std::string& action);
 
  private:
   GVariant* calls(const char* method);
+  std::size_t count(const char* method);
   pid_t pid_ = -1;
   GDBusConnection* bus_ = nullptr;
 };
