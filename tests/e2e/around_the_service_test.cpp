@@ -127,6 +127,8 @@ TEST(LeavingTheService, ABarSaysWhereTheWindowIsOffersTheBrowserAndLeadsBack) {
                        static_cast<int>(box[1].get<double>()));
   ASSERT_TRUE(app.waitUntil([&] { return app.eval("document.title") == "\"elsewhere\""; }));
   ASSERT_TRUE(app.waitUntil([&] { return siteBar(app) != nullptr; })) << "no bar";
+  // Laid out and drawn where the pointer will look for its buttons.
+  app.pump(300ms);
   EXPECT_EQ(labelsOf(siteBar(app)), away + "|Not secure|");
 
   Pointer(app).clickCentre(findButton(siteBar(app), "Open in browser"));
