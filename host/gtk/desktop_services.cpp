@@ -19,38 +19,63 @@ DesktopServices::DesktopServices(WebKitWebContext* context,
     : notifier_(std::move(appName), std::move(appIdentifier)),
       pageNotifications_(notifier_),
       downloads_(context, notifier_, std::move(reveal)),
-      prompts_(answersFile(profile)) {
+      prompts_(answersFile(profile)),
+      scriptDialogs_([this](GtkWindow* window) { closing_.erase(window); }) {
   prompts_.attach(context);
 }
 
 GtkWidget* DesktopServices::attach(GtkWindow* window, WebKitWebView* view) {
   ++windows_;
-  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
-                     --static_cast<DesktopServices*>(self)->windows_;
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer self) {
+                     auto* services = static_cast<DesktopServices*>(self);
+                     --services->windows_;
+                     services->closing_.erase(GTK_WINDOW(w));
                    }),
                    this);
-  g_signal_connect(
-      window, "delete-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer self) {
-        return static_cast<gboolean>(static_cast<DesktopServices*>(self)->closing(GTK_WINDOW(w)));
-      }),
-      this);
+  g_object_set_data(G_OBJECT(window), "orvex-closing-view", view);
+  g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer self) {
+                     auto* view =
+                         WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(w), "orvex-closing-view"));
+                     return static_cast<gboolean>(
+                         static_cast<DesktopServices*>(self)->closing(GTK_WINDOW(w), view));
+                   }),
+                   this);
+  // The page agreed to go (or had nothing to ask).
+  g_signal_connect_swapped(view, "close",
+                           G_CALLBACK(+[](GtkWindow* w, WebKitWebView*) { gtk_window_close(w); }),
+                           window);
   prompts_.watch(view, window);
   pageNotifications_.attach(view, window);
+  scriptDialogs_.attach(view, window);
   bindPrinting(window, view);
   return downloads_.wrap(view);
 }
 
-bool DesktopServices::closing(GtkWindow* window) {
-  if (windows_ > 1 || downloads_.running() == 0) return false;
-  // Closing again while asked: the person means it.
-  if (quitQuestion_ != nullptr) {
+bool DesktopServices::closing(GtkWindow* window, WebKitWebView* view) {
+  // Asked already, or the page let it go: the person means it.
+  if (quitQuestion_ != nullptr || closing_.contains(window)) {
     quit(window);
     return true;
   }
+  if (windows_ == 1 && downloads_.running() > 0) {
+    askAboutDownloads(window, view);
+  } else {
+    askThePage(window, view);
+  }
+  return true;
+}
+
+void DesktopServices::askThePage(GtkWindow* window, WebKitWebView* view) {
+  closing_.insert(window);
+  // The page's own question before it is left, where it has one; "close" follows if it agrees.
+  webkit_web_view_try_close(view);
+}
+
+void DesktopServices::askAboutDownloads(GtkWindow* window, WebKitWebView* view) {
   const std::size_t running = downloads_.running();
+  // Not modal, so that the window's close button still works: closing again quits.
   quitQuestion_ = gtk_message_dialog_new(
-      window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
+      window, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
       running == 1 ? "A download is still running." : "Downloads are still running.");
   gtk_message_dialog_format_secondary_text(
       GTK_MESSAGE_DIALOG(quitQuestion_), "%s",
@@ -61,22 +86,24 @@ bool DesktopServices::closing(GtkWindow* window) {
                          "_Quit", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(quitQuestion_), GTK_RESPONSE_CANCEL);
   g_object_add_weak_pointer(G_OBJECT(quitQuestion_), reinterpret_cast<gpointer*>(&quitQuestion_));
-  g_signal_connect(quitQuestion_, "response",
-                   G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer self) {
-                     auto* services = static_cast<DesktopServices*>(self);
-                     auto* parent = gtk_window_get_transient_for(GTK_WINDOW(dialog));
-                     gtk_widget_destroy(GTK_WIDGET(dialog));
-                     if (response == GTK_RESPONSE_ACCEPT) services->quit(parent);
-                   }),
-                   this);
+  g_object_set_data(G_OBJECT(quitQuestion_), "orvex-closing-view", view);
+  g_signal_connect(
+      quitQuestion_, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer self) {
+        auto* services = static_cast<DesktopServices*>(self);
+        auto* parent = gtk_window_get_transient_for(GTK_WINDOW(dialog));
+        auto* view = WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(dialog), "orvex-closing-view"));
+        gtk_widget_destroy(GTK_WIDGET(dialog));
+        if (response == GTK_RESPONSE_ACCEPT) services->askThePage(parent, view);
+      }),
+      this);
   gtk_widget_show_all(quitQuestion_);
   gtk_window_present(GTK_WINDOW(quitQuestion_));
-  return true;
 }
 
 void DesktopServices::quit(GtkWindow* window) {
   if (quitQuestion_ != nullptr) gtk_widget_destroy(quitQuestion_);
-  downloads_.abandonAll();
+  closing_.erase(window);
+  if (windows_ == 1) downloads_.abandonAll();
   gtk_widget_destroy(GTK_WIDGET(window));
 }
 

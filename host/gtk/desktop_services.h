@@ -4,12 +4,14 @@
 #include <webkit2/webkit2.h>
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "host/gtk/desktop_notifier.h"
 #include "host/gtk/downloads.h"
 #include "host/gtk/page_notifications.h"
 #include "host/gtk/permission_prompt.h"
+#include "host/gtk/script_dialogs.h"
 
 namespace orvex::host {
 
@@ -29,16 +31,23 @@ class DesktopServices {
   DesktopNotifier& notifier() { return notifier_; }
 
  private:
-  // Closing the last window ends the downloads under way: the person is asked first.
-  bool closing(GtkWindow* window);
+  // A window is asked to close: the person is asked first about the downloads that closing the
+  // last window would end, then the page about unsaved work. Closing again while either is asked
+  // closes: nothing keeps a window open against the person.
+  bool closing(GtkWindow* window, WebKitWebView* view);
+  void askAboutDownloads(GtkWindow* window, WebKitWebView* view);
+  void askThePage(GtkWindow* window, WebKitWebView* view);
   void quit(GtkWindow* window);
 
   DesktopNotifier notifier_;
   PageNotifications pageNotifications_;
   Downloads downloads_;
   PermissionPrompts prompts_;
+  ScriptDialogs scriptDialogs_;
   int windows_ = 0;
   GtkWidget* quitQuestion_ = nullptr;
+  // Windows whose page was asked to let them close and has not answered "stay".
+  std::set<GtkWindow*> closing_;
 };
 
 }  // namespace orvex::host

@@ -15,6 +15,7 @@
 #include "tests/e2e/support/download_folder.h"
 #include "tests/e2e/support/loopback_server.h"
 #include "tests/e2e/support/pointer.h"
+#include "tests/e2e/support/toplevels.h"
 
 namespace orvex::testing {
 namespace {
@@ -252,6 +253,107 @@ TEST(Spelling, AMisspelledWordOffersSuggestions) {
   EXPECT_THAT(labels, ::testing::Contains("hello")) << ::testing::PrintToString(labels);
   closeMenu(app);
 }
+
+GtkWidget* pageDialog() { return shownToplevel(GTK_TYPE_MESSAGE_DIALOG); }
+
+GtkWidget* checkButtonIn(GtkWidget* widget) {
+  if (GTK_IS_CHECK_BUTTON(widget)) return widget;
+  GtkWidget* found = nullptr;
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* c = children; c && !found; c = c->next) found = checkButtonIn(GTK_WIDGET(c->data));
+    g_list_free(children);
+  }
+  return found;
+}
+
+TEST(ScriptDialogs, NameThePageAndASeriesCanBeStoppedFromTheDialog) {
+  LoopbackServer server;
+  server.serve("/", {"text/html", "<!doctype html><title>nags</title>"});
+  const std::string origin = "http://127.0.0.1:" + std::to_string(server.port());
+  AppHarness app({.url = server.url("/")});
+  ASSERT_TRUE(app.waitForLoad());
+  ASSERT_EQ(app.eval("window.done = null; setTimeout(() => { let n = 0;"
+                     "for (; n < 50; ++n) alert('again ' + n);"
+                     "window.done = [n, confirm('sure?'), prompt('name?')]; }); true"),
+            "true");
+  ASSERT_TRUE(app.waitUntil([] { return pageDialog() != nullptr; }));
+  EXPECT_NE(labelTexts(pageDialog()).find(origin + " says\nagain 0"), std::string::npos)
+      << labelTexts(pageDialog());
+  EXPECT_EQ(checkButtonIn(pageDialog()), nullptr) << "the first dialog is an ordinary one";
+  GtkWidget* first = pageDialog();
+  Pointer(app).clickCentre(
+      gtk_dialog_get_widget_for_response(GTK_DIALOG(first), GTK_RESPONSE_ACCEPT));
+
+  ASSERT_TRUE(app.waitUntil([&] { return pageDialog() != nullptr && pageDialog() != first; }));
+  GtkWidget* stop = checkButtonIn(pageDialog());
+  ASSERT_NE(stop, nullptr) << "the second dialog in a row offers to stop them";
+  Pointer(app).clickCentre(stop);
+  ASSERT_TRUE(app.waitUntil([&] { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(stop)); }));
+  Pointer(app).clickCentre(
+      gtk_dialog_get_widget_for_response(GTK_DIALOG(pageDialog()), GTK_RESPONSE_ACCEPT));
+  // The rest are answered at once: confirm says no, prompt gives nothing.
+  ASSERT_TRUE(app.waitUntil([&] { return app.eval("window.done") != "null"; }));
+  EXPECT_EQ(app.eval("window.done"), "[50,false,null]");
+  EXPECT_EQ(pageDialog(), nullptr);
+}
+
+struct ClosingCase {
+  const char* name;
+  int firstAnswer;  // GTK_RESPONSE_NONE: the window is closed again instead
+  bool closesAtOnce;
+};
+
+class ClosingWithUnsavedWork : public ::testing::TestWithParam<ClosingCase> {};
+
+TEST_P(ClosingWithUnsavedWork, ThePageAsksAndCannotHoldTheWindow) {
+  LoopbackServer server;
+  server.serve("/", {"text/html", R"(<!doctype html><title>editor</title>
+<textarea id="box" style="width: 400px; height: 100px"></textarea>
+<script>addEventListener("beforeunload", (e) => { e.preventDefault(); e.returnValue = ""; });</script>)"});
+  AppHarness app({.url = server.url("/")});
+  ASSERT_TRUE(app.waitForLoad());
+  // The engine asks only for a page the person has used.
+  const Json box = Json::parse(app.eval("(() => { const r = document.getElementById('box')"
+                                        ".getBoundingClientRect(); return [r.left + 20, r.top + "
+                                        "20]; })()"),
+                               nullptr, false);
+  ASSERT_TRUE(box.is_array());
+  Pointer(app).clickAt(GTK_WIDGET(app.view()), static_cast<int>(box[0].get<double>()),
+                       static_cast<int>(box[1].get<double>()));
+  GtkWidget* window = GTK_WIDGET(app.mainWindow().window);
+  bool gone = false;
+  g_signal_connect(window, "destroy",
+                   G_CALLBACK(+[](GtkWidget*, gpointer flag) { *static_cast<bool*>(flag) = true; }),
+                   &gone);
+
+  gtk_window_close(GTK_WINDOW(window));
+  ASSERT_TRUE(app.waitUntil([] { return pageDialog() != nullptr; })) << "the page was not asked";
+  EXPECT_NE(labelTexts(pageDialog()).find("Leave this page?"), std::string::npos);
+  if (GetParam().firstAnswer == GTK_RESPONSE_NONE) {
+    gtk_window_close(GTK_WINDOW(window));
+  } else {
+    Pointer(app).clickCentre(
+        gtk_dialog_get_widget_for_response(GTK_DIALOG(pageDialog()), GetParam().firstAnswer));
+  }
+  if (GetParam().closesAtOnce) {
+    EXPECT_TRUE(app.waitUntil([&] { return gone; }));
+    return;
+  }
+  app.pump(500ms);
+  ASSERT_FALSE(gone) << "Stay keeps the window";
+  // Asked again, and Leave closes.
+  gtk_window_close(GTK_WINDOW(window));
+  ASSERT_TRUE(app.waitUntil([] { return pageDialog() != nullptr; }));
+  Pointer(app).clickCentre(
+      gtk_dialog_get_widget_for_response(GTK_DIALOG(pageDialog()), GTK_RESPONSE_ACCEPT));
+  EXPECT_TRUE(app.waitUntil([&] { return gone; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ClosingWithUnsavedWork,
+                         ::testing::Values(ClosingCase{"leave", GTK_RESPONSE_ACCEPT, true},
+                                           ClosingCase{"stay", GTK_RESPONSE_CANCEL, false},
+                                           ClosingCase{"closed again", GTK_RESPONSE_NONE, true}));
 
 }  // namespace
 }  // namespace orvex::testing
