@@ -1,8 +1,6 @@
 // The answers file on disk: read bounded, saved merged under a lock between instances.
-#include <fstream>
-#include <system_error>
-
 #include "host/atomic_file.h"
+#include "host/bounded_read.h"
 #include "host/file_lock.h"
 #include "host/site_permissions.h"
 
@@ -12,35 +10,6 @@ namespace {
 // Another instance holds the lock only while it reads and writes this small file.
 constexpr std::chrono::milliseconds kLockPatience{2000};
 constexpr std::string_view kKeptAsideTag = "kept";
-constexpr std::size_t kReadChunkBytes = std::size_t{64} << 10;
-
-std::string pathText(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return {text.begin(), text.end()};
-}
-
-// The file's first kMaxPermissionFileBytes; a missing file is an empty one. Only a regular file
-// is opened: a pipe or device put in its place would never end or never answer.
-std::expected<std::string, std::string> readBounded(const std::filesystem::path& file) {
-  std::error_code error;
-  const auto status = std::filesystem::status(file, error);
-  if (status.type() == std::filesystem::file_type::not_found) return std::string();
-  if (error) return std::unexpected("cannot read " + pathText(file) + ": " + error.message());
-  if (status.type() != std::filesystem::file_type::regular) {
-    return std::unexpected("cannot read " + pathText(file) + ": not a regular file");
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::unexpected("cannot open " + pathText(file));
-  std::string text;
-  std::string chunk(kReadChunkBytes, '\0');
-  while (in && text.size() < kMaxPermissionFileBytes) {
-    const std::size_t wanted = std::min(chunk.size(), kMaxPermissionFileBytes - text.size());
-    in.read(chunk.data(), static_cast<std::streamsize>(wanted));
-    text.append(chunk, 0, static_cast<std::size_t>(in.gcount()));
-  }
-  if (in.bad()) return std::unexpected("cannot read " + pathText(file));
-  return text;
-}
 
 // The changes first, so that they win both their answers and the room in a full store; then
 // what the file holds for everything else.
@@ -60,7 +29,7 @@ SitePermissionStore merge(std::span<const SiteAnswer> changes, const SitePermiss
 }  // namespace
 
 SitePermissionStore loadSitePermissions(const std::filesystem::path& file) {
-  const auto text = readBounded(file);
+  const auto text = readFileBounded(file, kMaxPermissionFileBytes);
   if (!text) return {};
   return SitePermissionStore::fromText(*text);
 }
@@ -71,7 +40,7 @@ std::expected<SitePermissionStore, std::string> updateSitePermissions(
   lockFile += ".lock";
   const auto lock = FileLock::acquire(lockFile, kLockPatience);
   if (!lock) return std::unexpected(lock.error());
-  const auto text = readBounded(file);
+  const auto text = readFileBounded(file, kMaxPermissionFileBytes);
   if (!text) return std::unexpected(text.error());
   SitePermissionStore disk;
   if (permissionFileFormat(*text) == PermissionFileFormat::Ours) {

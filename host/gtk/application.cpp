@@ -10,6 +10,7 @@
 #include "host/gtk/local_scheme.h"
 #include "host/gtk/main_window.h"
 #include "host/gtk/native.h"
+#include "host/gtk/remembered_geometry.h"
 #include "host/gtk/site_bar.h"
 #include "host/gtk/spelling.h"
 #include "host/gtk/unreachable.h"
@@ -17,6 +18,7 @@
 #include "host/gtk/window_commands.h"
 #include "host/page_scripts.h"
 #include "host/start_scripts.h"
+#include "host/window_geometry.h"
 
 namespace orvex::host {
 namespace {
@@ -137,6 +139,11 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
       return std::unexpected("the window \"" + settings.label + "\" could not be created");
     }
     rememberStartAddress(entry->view, settings.url);
+    // Before the services take "delete-event", which they may keep to ask about downloads.
+    if (profile && settings.label == kRememberedWindowLabel) {
+      rememberGeometry(entry->window, settings,
+                       std::filesystem::path(*profile) / kWindowGeometryFileName);
+    }
     g_signal_connect_data(
         entry->view, "load-changed", G_CALLBACK(forgetListenersOnNewDocument),
         new std::pair<EventHub*, std::string>(&native->events, settings.label),

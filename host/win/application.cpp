@@ -11,9 +11,11 @@
 #include "host/win/app_identity.h"
 #include "host/win/native.h"
 #include "host/win/profile_folder.h"
+#include "host/win/remembered_geometry.h"
 #include "host/win/scaling_mode.h"
 #include "host/win/single_instance.h"
 #include "host/win/text.h"
+#include "host/window_geometry.h"
 #include "local_pages/local_origin_form.h"
 
 namespace orvex::embedded {
@@ -121,6 +123,10 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
     auto entry = std::make_unique<NativeWindow>();
     entry->label = settings.label;
     NativeWindow* slot = entry.get();
+    std::optional<std::filesystem::path> geometryFile;
+    if (options.userDataFolder && settings.label == kRememberedWindowLabel) {
+      geometryFile = std::filesystem::path(*options.userDataFolder) / kWindowGeometryFileName;
+    }
     // Closing ends the web view and the drop target while the window still exists.
     auto release = [slot] {
       if (slot->view) slot->view->close();
@@ -140,7 +146,11 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
                                  },
                              .closing = release,
                              .destroyed =
-                                 [state, release] {
+                                 [state, slot, release, geometryFile] {
+                                   // The window still exists here: what it was is readable.
+                                   if (geometryFile && slot->window) {
+                                     win::keepGeometry(*slot->window, *geometryFile);
+                                   }
                                    release();
                                    if (state->openWindows > 0 && --state->openWindows == 0)
                                      PostQuitMessage(0);
@@ -149,6 +159,7 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
     if (!window) return std::unexpected(window.error());
     entry->window = std::move(*window);
     win::declareWindowAppId(entry->window->handle(), appId);
+    if (geometryFile) win::restoreGeometry(*entry->window, settings, *geometryFile);
 
     options.firstAddress = settings.url;
     options.windowLabel = settings.label;

@@ -75,6 +75,7 @@ std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(
                                         self->style_, self->exStyle_, dpi);
   SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  self->followNormalFrame();
 
   if (HICON handle = self->icon_.get()) {
     SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(handle));
@@ -95,10 +96,53 @@ MainWindow::~MainWindow() {
 void MainWindow::show() {
   if (!settings_.visible) return;
   int command = settings_.focus ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE;
-  if (settings_.maximized) command = SW_SHOWMAXIMIZED;
+  if (settings_.maximized || startMaximized_) command = SW_SHOWMAXIMIZED;
+  shown_ = true;
   ShowWindow(window_, command);
   UpdateWindow(window_);
   if (settings_.focus) SetForegroundWindow(window_);
+}
+
+void MainWindow::place(const Placement& placement) {
+  RECT now{};
+  GetWindowRect(window_, &now);
+  const Point at = placement.position.value_or(Point{now.left, now.top});
+  placing_ = true;
+  SetWindowPos(window_, nullptr, at.x, at.y, placement.size.width, placement.size.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  placing_ = false;
+  followNormalFrame();
+  startMaximized_ = placement.maximized;
+}
+
+SavedGeometry MainWindow::geometry() const {
+  bool maximized = startMaximized_;
+  if (shown_ && window_ != nullptr) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    maximized =
+        IsZoomed(window_) || (IsIconic(window_) && GetWindowPlacement(window_, &placement) &&
+                              (placement.flags & WPF_RESTORETOMAXIMIZED) != 0);
+  }
+  return {.position = Point{normalFrame_.x, normalFrame_.y},
+          .size = {normalFrame_.width, normalFrame_.height},
+          .maximized = maximized};
+}
+
+Size MainWindow::outerSize(double logicalWidth, double logicalHeight) const {
+  const unsigned dpi = windowDpi(window_);
+  const SIZE outer = outerSizeForClient(scaled(logicalWidth, dpi), scaled(logicalHeight, dpi),
+                                        style_, exStyle_, dpi);
+  return {outer.cx, outer.cy};
+}
+
+// Screen coordinates throughout: GetWindowPlacement's normal rectangle is in workspace
+// coordinates, which move with a panel along the top or left of the primary monitor.
+void MainWindow::followNormalFrame() {
+  if (window_ == nullptr || IsZoomed(window_) || IsIconic(window_)) return;
+  RECT frame{};
+  if (!GetWindowRect(window_, &frame)) return;
+  normalFrame_ = {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
 }
 
 LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -113,6 +157,7 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       fillSizeLimits(*reinterpret_cast<MINMAXINFO*>(lParam));
       return 0;
     case WM_DPICHANGED: {
+      if (placing_) return 0;
       // The system suggests a rectangle that keeps the logical size on the new monitor.
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
       SetWindowPos(window_, nullptr, suggested->left, suggested->top,
@@ -120,6 +165,10 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                    SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_WINDOWPOSCHANGED:
+      followNormalFrame();
+      // The system's handling sends WM_SIZE and WM_MOVE.
+      return DefWindowProcW(window_, message, wParam, lParam);
     case WM_SIZE:
       if (wParam == SIZE_MINIMIZED) {
         minimized_ = true;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/win/icon_handle.h"
+#include "host/window_geometry.h"
 #include "shell/window_icon.h"
 #include "shell/window_settings.h"
 
@@ -29,7 +30,8 @@ struct WindowEvents {
 };
 
 // A top-level Win32 window made from WindowSettings. Sizes in the settings are logical pixels,
-// scaled by the factor of the monitor the window is on. The system places the window.
+// scaled by the factor of the monitor the window is on. The system places the window unless it
+// is given a place.
 class MainWindow {
  public:
   // Creates the window hidden; show() makes it visible as the settings ask.
@@ -45,11 +47,21 @@ class MainWindow {
   HWND handle() const { return window_; }
   void show();
 
+  // Puts the hidden window where `placement` says (physical pixels, the outer frame in screen
+  // coordinates); show() then maximises it when the placement asks.
+  void place(const Placement& placement);
+  // What is kept of the window: its frame when it was last neither maximised nor minimised, and
+  // whether it is maximised (or returns to maximised from the taskbar).
+  SavedGeometry geometry() const;
+  // The outer size, at the window's scale, around a client area of this logical size.
+  Size outerSize(double logicalWidth, double logicalHeight) const;
+
  private:
   MainWindow(const WindowSettings& settings, const WindowIcon& icon, WindowEvents events);
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void fillSizeLimits(MINMAXINFO& limits) const;
+  void followNormalFrame();
 
   WindowSettings settings_;
   IconHandle icon_;
@@ -58,6 +70,13 @@ class MainWindow {
   DWORD exStyle_ = 0;
   HWND window_ = nullptr;
   bool minimized_ = false;
+  // Whether the placement asks show() to maximise; once shown, the window itself says.
+  bool startMaximized_ = false;
+  bool shown_ = false;
+  // While placing: a rectangle measured on its monitor is kept as it is, not rescaled when the
+  // window reaches a monitor of another scale.
+  bool placing_ = false;
+  Rect normalFrame_;
 };
 
 }  // namespace orvex::host::win

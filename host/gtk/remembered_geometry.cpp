@@ -1,0 +1,145 @@
+#include "host/gtk/remembered_geometry.h"
+
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "host/window_geometry.h"
+
+namespace orvex::host {
+namespace {
+
+constexpr const char* kKeptKey = "orvex-remembered-geometry";
+
+// States in which the window's size is not the one it returns to.
+constexpr int kNotNormal = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN |
+                           GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_TILED;
+
+int logical(double pixels) { return static_cast<int>(std::lround(pixels)); }
+
+struct Kept {
+  std::filesystem::path file;
+  bool positionsAreOurs = true;
+  int state = 0;
+  SavedGeometry geometry;
+};
+
+bool positionsAreOurs(GdkDisplay* display) {
+#ifdef GDK_WINDOWING_WAYLAND
+  if (GDK_IS_WAYLAND_DISPLAY(display)) return false;
+#else
+  (void)display;
+#endif
+  return true;
+}
+
+Rect workArea(GdkMonitor* monitor) {
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  return {area.x, area.y, area.width, area.height};
+}
+
+Desktop currentDesktop(GdkDisplay* display) {
+  Desktop desktop{.workAreas = {}, .positionsAreOurs = positionsAreOurs(display)};
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+  if (primary != nullptr) desktop.workAreas.push_back(workArea(primary));
+  const int count = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    if (monitor != nullptr && monitor != primary) desktop.workAreas.push_back(workArea(monitor));
+  }
+  return desktop;
+}
+
+FirstRun firstRunOf(const WindowSettings& s) {
+  FirstRun first{.size = {logical(s.width), logical(s.height)}, .position = std::nullopt};
+  if (!s.center && s.x && s.y) first.position = Point{logical(*s.x), logical(*s.y)};
+  return first;
+}
+
+void apply(GtkWindow* window, const Placement& placement) {
+  gtk_window_set_default_size(window, placement.size.width, placement.size.height);
+  if (placement.position) {
+    gtk_window_set_position(window, GTK_WIN_POS_NONE);
+    gtk_window_move(window, placement.position->x, placement.position->y);
+  }
+  if (placement.maximized) gtk_window_maximize(window);
+}
+
+// The size and place the window has now, when they are the ones it returns to. gtk_window_move
+// takes what gtk_window_get_position gives, window-manager frame included.
+void follow(GtkWindow* window, Kept& kept) {
+  if ((kept.state & kNotNormal) != 0) return;
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(window, &width, &height);
+  if (width > 0 && height > 0) kept.geometry.size = {width, height};
+  if (kept.positionsAreOurs) {
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(window, &x, &y);
+    kept.geometry.position = Point{x, y};
+  }
+}
+
+Kept& keptOf(gpointer data) { return *static_cast<Kept*>(data); }
+
+gboolean configured(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
+  follow(GTK_WINDOW(widget), keptOf(data));
+  return FALSE;
+}
+
+gboolean stateChanged(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  Kept& kept = keptOf(data);
+  kept.state = event->new_window_state;
+  kept.geometry.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  return FALSE;
+}
+
+// Still shown here, unlike at "destroy": the last chance to ask the window itself.
+gboolean closing(GtkWidget* widget, GdkEvent*, gpointer data) {
+  follow(GTK_WINDOW(widget), keptOf(data));
+  return FALSE;
+}
+
+void destroyed(GtkWidget*, gpointer data) {
+  const Kept& kept = keptOf(data);
+  if (auto saved = saveWindowGeometry(kept.file, kept.geometry); !saved) {
+    std::fprintf(stderr, "orvex: the window's size and place are not kept: %s\n",
+                 saved.error().c_str());
+  }
+}
+
+}  // namespace
+
+void rememberGeometry(GtkWindow* window, const WindowSettings& settings,
+                      std::filesystem::path file) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+  const Desktop desktop = currentDesktop(display);
+  const Size minimum{logical(settings.minWidth.value_or(0)),
+                     logical(settings.minHeight.value_or(0))};
+  const Placement placement =
+      placementFor(loadWindowGeometry(file), desktop, minimum, firstRunOf(settings));
+  apply(window, placement);
+
+  auto kept = std::make_unique<Kept>();
+  kept->file = std::move(file);
+  kept->positionsAreOurs = desktop.positionsAreOurs;
+  kept->state = placement.maximized ? GDK_WINDOW_STATE_MAXIMIZED : 0;
+  kept->geometry = {
+      .position = placement.position, .size = placement.size, .maximized = placement.maximized};
+  // Freed with the window, after its handlers are gone.
+  Kept* data = kept.release();
+  g_object_set_data_full(
+      G_OBJECT(window), kKeptKey, data, +[](gpointer p) { delete static_cast<Kept*>(p); });
+  g_signal_connect(window, "configure-event", G_CALLBACK(configured), data);
+  g_signal_connect(window, "window-state-event", G_CALLBACK(stateChanged), data);
+  g_signal_connect(window, "delete-event", G_CALLBACK(closing), data);
+  g_signal_connect(window, "destroy", G_CALLBACK(destroyed), data);
+}
+
+}  // namespace orvex::host

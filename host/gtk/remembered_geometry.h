@@ -1,0 +1,18 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <filesystem>
+
+#include "shell/window_settings.h"
+
+namespace orvex::host {
+
+// Puts `window`, not yet shown, where the user left it in an earlier run (as `file` keeps it),
+// else where a first run puts it; from then on follows its un-maximised size and position and
+// whether it is maximised, and writes them to `file` when the window goes. On Wayland only the
+// size and the maximised state are kept: the compositor places windows.
+void rememberGeometry(GtkWindow* window, const WindowSettings& settings,
+                      std::filesystem::path file);
+
+}  // namespace orvex::host

@@ -1,0 +1,48 @@
+#include "host/win/remembered_geometry.h"
+
+#include <cstdio>
+
+namespace orvex::host::win {
+namespace {
+
+Rect rectOf(const RECT& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
+
+BOOL CALLBACK addMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+  auto& desktop = *reinterpret_cast<Desktop*>(data);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+  if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0) {
+    desktop.workAreas.insert(desktop.workAreas.begin(), rectOf(info.rcWork));
+  } else {
+    desktop.workAreas.push_back(rectOf(info.rcWork));
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+Desktop connectedMonitors() {
+  Desktop desktop{.workAreas = {}, .positionsAreOurs = true};
+  EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&desktop));
+  return desktop;
+}
+
+void restoreGeometry(MainWindow& window, const WindowSettings& settings,
+                     const std::filesystem::path& file) {
+  // The settings' x and y were never the Windows window's: the first run centres it.
+  const FirstRun firstRun{.size = window.outerSize(settings.width, settings.height),
+                          .position = std::nullopt};
+  const Size minimum =
+      window.outerSize(settings.minWidth.value_or(0), settings.minHeight.value_or(0));
+  window.place(placementFor(loadWindowGeometry(file), connectedMonitors(), minimum, firstRun));
+}
+
+void keepGeometry(const MainWindow& window, const std::filesystem::path& file) {
+  if (auto saved = saveWindowGeometry(file, window.geometry()); !saved) {
+    std::fprintf(stderr, "orvex: the window's size and place are not kept: %s\n",
+                 saved.error().c_str());
+  }
+}
+
+}  // namespace orvex::host::win
