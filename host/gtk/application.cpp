@@ -6,9 +6,11 @@
 #include "host/builtin/event_commands.h"
 #include "host/gtk/desktop_instance.h"
 #include "host/gtk/file_drop.h"
+#include "host/gtk/find_bar.h"
 #include "host/gtk/local_scheme.h"
 #include "host/gtk/main_window.h"
 #include "host/gtk/native.h"
+#include "host/gtk/page_keys.h"
 #include "host/gtk/web_view_setup.h"
 #include "host/gtk/window_commands.h"
 #include "host/page_scripts.h"
@@ -145,8 +147,10 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
         native->events.emit(event, payload, label);
       });
     }
-    gtk_container_add(GTK_CONTAINER(entry->window),
-                      native->desktop->attach(entry->window, entry->view));
+    FindBar& findBar =
+        FindBar::create(entry->view, native->desktop->attach(entry->window, entry->view));
+    bindPageKeys(entry->window, entry->view, findBar);
+    gtk_container_add(GTK_CONTAINER(entry->window), findBar.widget());
     g_signal_connect(entry->window, "destroy", G_CALLBACK(windowDestroyed), native.get());
     g_signal_connect(entry->window, "destroy", G_CALLBACK(forgetDestroyedWindow), entry.get());
     native->instance.adopt(entry->window);
