@@ -7,9 +7,11 @@
 #include "host/gtk/context_menu.h"
 #include "host/gtk/desktop_instance.h"
 #include "host/gtk/file_drop.h"
+#include "host/gtk/find_bar.h"
 #include "host/gtk/local_scheme.h"
 #include "host/gtk/main_window.h"
 #include "host/gtk/native.h"
+#include "host/gtk/page_keys.h"
 #include "host/gtk/remembered_geometry.h"
 #include "host/gtk/site_bar.h"
 #include "host/gtk/spelling.h"
@@ -162,9 +164,11 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
     };
     recoverFromFailedLoads(entry->view, native->context.product.name);
     tidyContextMenus(entry->view, openInBrowser);
-    GtkWidget* content = native->desktop->attach(entry->window, entry->view);
+    FindBar& findBar =
+        FindBar::create(entry->view, native->desktop->attach(entry->window, entry->view));
+    bindPageKeys(entry->window, entry->view, findBar);
     gtk_container_add(GTK_CONTAINER(entry->window),
-                      addSiteBar(content, entry->view,
+                      addSiteBar(findBar.widget(), entry->view,
                                  {.serviceName = native->context.product.name,
                                   .serviceAddress = settings.url,
                                   .localOrigin = localOriginAddress(),

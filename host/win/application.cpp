@@ -15,6 +15,7 @@
 #include "host/win/scaling_mode.h"
 #include "host/win/single_instance.h"
 #include "host/win/text.h"
+#include "host/win/window_actions.h"
 #include "host/window_geometry.h"
 #include "local_pages/local_origin_form.h"
 
@@ -33,6 +34,37 @@ std::string windowsSetupScript(const BridgeKey& key) {
   relay.replace(relay.find(kLocalOrigin), kLocalOrigin.size(),
                 Json(localOrigin(LocalOriginForm::HttpHost)).dump());
   return setupScript(key) + "\n" + relay;
+}
+
+// The find bar, while open, takes the top of the client area and the page the rest.
+void layOut(NativeWindow& w) {
+  if (!w.window || !w.view) return;
+  RECT client{};
+  GetClientRect(w.window->handle(), &client);
+  LONG top = 0;
+  if (w.findBar) {
+    w.findBar->place(client.right);
+    top = std::min<LONG>(w.findBar->height(), client.bottom);
+  }
+  w.view->place(RECT{0, top, client.right, client.bottom});
+}
+
+bool perform(NativeWindow& w, WindowAction action) {
+  return w.view && win::performWindowAction(action, *w.view, w.findBar.get());
+}
+
+// The bar is offered only where the web view can find; one that cannot be made is not offered.
+void offerFindBar(NativeWindow& w) {
+  if (!w.view || !w.view->canFind()) return;
+  NativeWindow* slot = &w;
+  auto bar = win::FindBar::create(
+      w.window->handle(), {.termChanged =
+                               [slot](const std::string& term) {
+                                 if (slot->view) slot->view->find(term);
+                               },
+                           .action = [slot](WindowAction action) { return perform(*slot, action); },
+                           .toggled = [slot] { layOut(*slot); }});
+  if (bar) w.findBar = std::move(*bar);
 }
 
 }  // namespace
@@ -132,29 +164,25 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
       if (slot->view) slot->view->close();
       slot->drops.reset();
     };
-    win::WindowEvents events{.resized =
-                                 [slot](int width, int height) {
-                                   if (slot->view) slot->view->resize(width, height);
-                                 },
-                             .shown =
-                                 [slot](bool visible) {
-                                   if (slot->view) slot->view->setVisible(visible);
-                                 },
-                             .activated =
-                                 [slot] {
-                                   if (slot->view) slot->view->focus();
-                                 },
-                             .closing = release,
-                             .destroyed =
-                                 [state, slot, release, geometryFile] {
-                                   // The window still exists here: what it was is readable.
-                                   if (geometryFile && slot->window) {
-                                     win::keepGeometry(*slot->window, *geometryFile);
-                                   }
-                                   release();
-                                   if (state->openWindows > 0 && --state->openWindows == 0)
-                                     PostQuitMessage(0);
-                                 }};
+    win::WindowEvents events{
+        .resized = [slot](int, int) { layOut(*slot); },
+        .shown =
+            [slot](bool visible) {
+              if (slot->view) slot->view->setVisible(visible);
+            },
+        .activated =
+            [slot] {
+              if (slot->view) slot->view->focus();
+            },
+        .closing = release,
+        .destroyed =
+            [state, slot, release, geometryFile] {
+              // The window still exists here: what it was is readable.
+              if (geometryFile && slot->window) win::keepGeometry(*slot->window, *geometryFile);
+              release();
+              if (state->openWindows > 0 && --state->openWindows == 0) PostQuitMessage(0);
+            },
+        .pointerButton = [slot](PointerButton button) { perform(*slot, buttonAction(button)); }};
     auto window = win::MainWindow::create(settings, state->context.windowIcon, std::move(events));
     if (!window) return std::unexpected(window.error());
     entry->window = std::move(*window);
@@ -165,6 +193,10 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
     options.windowLabel = settings.label;
     options.webviewLabel = settings.label;
     options.documentReplaced = [state, label = settings.label] { state->events.forget(label); };
+    options.windowAction = [slot](WindowAction action) { return perform(*slot, action); };
+    options.findMatches = [slot](const FindMatches& matches) {
+      if (slot->findBar) slot->findBar->show(matches);
+    };
     auto view = webViews(entry->window->handle(), settings, options);
     // Nothing has been shown yet: a failure leaves no window behind (the destructors close it).
     if (!view) return std::unexpected(view.error());
@@ -176,9 +208,8 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
             state->events.emit(event, payload, label);
           });
     }
-    RECT client{};
-    GetClientRect(entry->window->handle(), &client);
-    entry->view->resize(client.right - client.left, client.bottom - client.top);
+    offerFindBar(*entry);
+    layOut(*entry);
     ++state->openWindows;
     state->windows.push_back(std::move(entry));
   }

@@ -2,6 +2,7 @@
 
 #include "host/win/dpi.h"
 #include "host/win/text.h"
+#include "host/win/virtual_keys.h"
 
 namespace orvex::host::win {
 namespace {
@@ -184,6 +185,21 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && events_.activated) events_.activated();
       return 0;
+    // Acted on when let go, as the system's own browser command is; the press is taken too.
+    case WM_XBUTTONDOWN:
+      return TRUE;
+    case WM_XBUTTONUP:
+      if (const auto button = pointerButtonOfX(GET_XBUTTON_WPARAM(wParam));
+          button && events_.pointerButton) {
+        events_.pointerButton(*button);
+      }
+      return TRUE;
+    case WM_APPCOMMAND:
+      if (const auto button = pointerButtonOfCommand(GET_APPCOMMAND_LPARAM(lParam))) {
+        if (events_.pointerButton) events_.pointerButton(*button);
+        return TRUE;
+      }
+      return DefWindowProcW(window_, message, wParam, lParam);
     case WM_CLOSE:
       if (events_.closing) events_.closing();
       DestroyWindow(window_);

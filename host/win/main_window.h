@@ -9,6 +9,7 @@
 
 #include "host/win/icon_handle.h"
 #include "host/window_geometry.h"
+#include "host/window_keys.h"
 #include "shell/window_icon.h"
 #include "shell/window_settings.h"
 
@@ -27,6 +28,9 @@ struct WindowEvents {
   std::function<void()> closing;
   // The window is gone (closed by the user or destroyed by the program).
   std::function<void()> destroyed;
+  // The pointer's back or forward button was let go over the window, or the system's browser
+  // command came up from the web view's own windows.
+  std::function<void(PointerButton button)> pointerButton = {};
 };
 
 // A top-level Win32 window made from WindowSettings. Sizes in the settings are logical pixels,

@@ -15,6 +15,7 @@
 #include "host/router.h"
 #include "host/win/command_channel.h"
 #include "host/win/file_drop_target.h"
+#include "host/win/find_bar.h"
 #include "host/win/main_window.h"
 #include "host/win/single_instance.h"
 #include "host/win/ui_thread.h"
@@ -27,6 +28,8 @@ struct NativeWindow {
   std::string label;
   std::unique_ptr<win::MainWindow> window;
   std::unique_ptr<win::FileDropRegistration> drops;
+  // Only where the web view can find in page.
+  std::unique_ptr<win::FindBar> findBar;
   // Declared after the window, so destroyed before it: the web view closes while its window
   // still exists.
   std::unique_ptr<win::WebView> view;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/find_matches.h"
+#include "host/window_keys.h"
 #include "local_pages/asset_table.h"
 #include "shell/window_settings.h"
 
@@ -46,20 +48,38 @@ struct WebViewOptions {
   // Called when the main frame starts showing a new document: what the old one registered goes
   // with it.
   std::function<void()> documentReplaced = {};
+  // A window key pressed while the page has the keyboard (host/window_keys.h); whether the window
+  // took it, which keeps it from the page and the engine.
+  std::function<bool(WindowAction action)> windowAction = {};
+  // Where find in page stands, each time the engine says it changed.
+  std::function<void(const FindMatches& matches)> findMatches = {};
 };
 
 // A web view filling its window's client area.
 class WebView {
  public:
   virtual ~WebView() = default;
-  // The client area's new size in physical pixels.
-  virtual void resize(int width, int height) = 0;
+  // The part of the window's client area that the page takes, in physical pixels: all of it
+  // but the find bar while that is open.
+  virtual void place(const RECT& area) = 0;
   // Hidden while the window is minimized, so that the page knows it is not seen.
   virtual void setVisible(bool visible) { (void)visible; }
   // Moves the keyboard focus into the page (the window was activated).
   virtual void focus() {}
   // Runs a script in the top-level document.
   virtual void runScript(const std::string& script) { (void)script; }
+  // History and reload, as the window's keys and the pointer's buttons ask.
+  virtual void goBack() {}
+  virtual void goForward() {}
+  virtual void reload() {}
+  // Find in page, where the component can: the find bar is offered only then.
+  virtual bool canFind() const { return false; }
+  // Looks for `term` (UTF-8) from the start of the page, case-insensitive, highlighting every
+  // match; empty ends the search and clears the highlight.
+  virtual void find(const std::string& term) { (void)term; }
+  // The next or previous match, wrapping around at either end.
+  virtual void findNext() {}
+  virtual void findPrevious() {}
   // Ends the web view before its window goes: releases the page's handlers and the engine's
   // references. Idempotent; the destructor does it too.
   virtual void close() {}

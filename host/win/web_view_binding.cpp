@@ -5,8 +5,10 @@
 
 #include "host/win/environment_options.h"
 #include "host/win/text.h"
+#include "host/win/virtual_keys.h"
 #include "host/win/web_requests.h"
 #include "host/win/web_settings.h"
+#include "host/win/web_view_find.h"
 #include "host/win/web_view_handlers.h"
 #include "local_pages/local_origin_form.h"
 
@@ -54,8 +56,8 @@ class WebView2View final : public WebView {
         webview_(std::move(webview)) {}
   ~WebView2View() override { close(); }
 
-  void resize(int width, int height) override {
-    if (controller_) controller_->put_Bounds(RECT{0, 0, width, height});
+  void place(const RECT& area) override {
+    if (controller_) controller_->put_Bounds(area);
   }
   void setVisible(bool visible) override {
     if (controller_) controller_->put_IsVisible(visible ? TRUE : FALSE);
@@ -66,13 +68,35 @@ class WebView2View final : public WebView {
   void runScript(const std::string& script) override {
     if (webview_) webview_->ExecuteScript(widen(script).c_str(), nullptr);
   }
+  void goBack() override {
+    if (webview_) webview_->GoBack();
+  }
+  void goForward() override {
+    if (webview_) webview_->GoForward();
+  }
+  void reload() override {
+    if (webview_) webview_->Reload();
+  }
+  bool canFind() const override { return find_ != nullptr; }
+  void find(const std::string& term) override {
+    if (find_) find_->find(term);
+  }
+  void findNext() override {
+    if (find_) find_->next();
+  }
+  void findPrevious() override {
+    if (find_) find_->previous();
+  }
   void close() override {
     if (!controller_) return;
+    if (find_) find_->detach();
+    find_.reset();
     if (webview_) {
       webview_->remove_WebResourceRequested(requested_);
       webview_->remove_NewWindowRequested(newWindow_);
       webview_->remove_ContentLoading(contentLoading_);
     }
+    controller_->remove_AcceleratorKeyPressed(acceleratorKey_);
     controller_->Close();
     webview_.reset();
     controller_.reset();
@@ -83,6 +107,9 @@ class WebView2View final : public WebView {
   EventRegistrationToken requested_{};
   EventRegistrationToken newWindow_{};
   EventRegistrationToken contentLoading_{};
+  EventRegistrationToken acceleratorKey_{};
+  // None where the runtime cannot find in page.
+  std::shared_ptr<WebViewFind> find_;
 
  private:
   Ref<ICoreWebView2Environment> environment_;
@@ -184,6 +211,31 @@ void addRequestFilter(ICoreWebView2* webview, const std::wstring& uri) {
   }
 }
 
+// The window's keys reach it while the page has the keyboard only through the controller: the
+// window itself sees no key messages then.
+Ref<AcceleratorKeyPressed> windowKeys(std::function<bool(WindowAction)> act) {
+  return makeHandler<AcceleratorKeyPressed>(
+      [act = std::move(act)](ICoreWebView2Controller*,
+                             ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+        if (args == nullptr) return S_OK;
+        COREWEBVIEW2_KEY_EVENT_KIND kind{};
+        UINT virtualKey = 0;
+        if (FAILED(args->get_KeyEventKind(&kind)) || FAILED(args->get_VirtualKey(&virtualKey))) {
+          return S_OK;
+        }
+        // Alt held makes a system key.
+        if (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN &&
+            kind != COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN) {
+          return S_OK;
+        }
+        const auto key = windowKeyOf(virtualKey);
+        if (!key) return S_OK;
+        const auto action = keyAction(*key, heldModifiers(), KeyFocus::Page);
+        if (action && act(*action)) args->put_Handled(TRUE);
+        return S_OK;
+      });
+}
+
 }  // namespace
 
 std::expected<std::unique_ptr<WebView>, std::string> createWebView2(const CreateEnvironment& create,
@@ -206,6 +258,13 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(const Create
   Ref<ICoreWebView2Settings> webSettings;
   if (SUCCEEDED(webview->get_Settings(webSettings.put())) && webSettings) {
     applySettings(webSettings.get(), settings, options.shell);
+  }
+  if (options.windowAction) {
+    (*controller)
+        ->add_AcceleratorKeyPressed(windowKeys(options.windowAction).get(), &view->acceleratorKey_);
+  }
+  if (options.findMatches) {
+    view->find_ = WebViewFind::attach(environment->get(), webview.get(), options.findMatches);
   }
   // Dropped files are reported to pages by the window; the view must not navigate to them.
   if (auto dropping = controller->query<ICoreWebView2Controller4>(IID_ICoreWebView2Controller4)) {

@@ -25,5 +25,17 @@ using ContentLoading =
 using NewWindowRequested = Handler<ICoreWebView2NewWindowRequestedEventHandler,
                                    IID_ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
                                    ICoreWebView2NewWindowRequestedEventArgs*>;
+using AcceleratorKeyPressed =
+    Handler<ICoreWebView2AcceleratorKeyPressedEventHandler,
+            IID_ICoreWebView2AcceleratorKeyPressedEventHandler, ICoreWebView2Controller*,
+            ICoreWebView2AcceleratorKeyPressedEventArgs*>;
+using FindStarted = Handler<ICoreWebView2FindStartCompletedHandler,
+                            IID_ICoreWebView2FindStartCompletedHandler, HRESULT>;
+using FindMatchCountChanged =
+    Handler<ICoreWebView2FindMatchCountChangedEventHandler,
+            IID_ICoreWebView2FindMatchCountChangedEventHandler, ICoreWebView2Find*, IUnknown*>;
+using FindActiveMatchChanged = Handler<ICoreWebView2FindActiveMatchIndexChangedEventHandler,
+                                       IID_ICoreWebView2FindActiveMatchIndexChangedEventHandler,
+                                       ICoreWebView2Find*, IUnknown*>;
 
 }  // namespace orvex::host::win

@@ -22,9 +22,9 @@ struct WebViewRecord {
 class RecordingWebView : public win::WebView {
  public:
   explicit RecordingWebView(WebViewRecord& record) : record_(record) {}
-  void resize(int width, int height) override {
-    record_.width = width;
-    record_.height = height;
+  void place(const RECT& area) override {
+    record_.width = area.right - area.left;
+    record_.height = area.bottom - area.top;
   }
 
  private:

@@ -16,7 +16,7 @@ constexpr wchar_t kAppId[] = L"com.kalmora.desktop";
 
 class SilentWebView : public win::WebView {
  public:
-  void resize(int, int) override {}
+  void place(const RECT&) override {}
 };
 
 // A web view component that counts the web views it was asked for.

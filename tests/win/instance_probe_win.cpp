@@ -8,7 +8,7 @@ namespace {
 
 class BlankWebView : public orvex::host::win::WebView {
  public:
-  void resize(int, int) override {}
+  void place(const RECT&) override {}
 };
 
 }  // namespace

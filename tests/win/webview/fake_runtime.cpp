@@ -222,21 +222,187 @@ class FakeNewWindowArgs final : public Counted<StubICoreWebView2NewWindowRequest
   BOOL handled_ = FALSE;
 };
 
+class FakeFindOptions final
+    : public Counted<StubICoreWebView2FindOptions, IID_ICoreWebView2FindOptions> {
+ public:
+  explicit FakeFindOptions(FakeRuntime& runtime) : Counted(runtime) {}
+  HRESULT STDMETHODCALLTYPE put_FindTerm(LPCWSTR value) override {
+    runtime_.record("FindOptions.put_FindTerm " + text(value));
+    term_ = value != nullptr ? value : L"";
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_FindTerm(LPWSTR* value) override { return copyOut(term_, value); }
+
+#define ORVEX_FAKE_OPTION(Name)                                            \
+  HRESULT STDMETHODCALLTYPE put_##Name(BOOL value) override {              \
+    runtime_.record("FindOptions.put_" #Name " " + std::to_string(value)); \
+    return S_OK;                                                           \
+  }
+  ORVEX_FAKE_OPTION(IsCaseSensitive)
+  ORVEX_FAKE_OPTION(ShouldHighlightAllMatches)
+  ORVEX_FAKE_OPTION(ShouldMatchWord)
+  ORVEX_FAKE_OPTION(SuppressDefaultFindDialog)
+#undef ORVEX_FAKE_OPTION
+
+ private:
+  std::wstring term_;
+};
+
+// Finds nothing by itself: the test says what the engine counted (showMatches).
+class FakeFind final : public Counted<StubICoreWebView2Find, IID_ICoreWebView2Find> {
+ public:
+  explicit FakeFind(FakeRuntime& runtime) : Counted(runtime) {}
+
+  HRESULT STDMETHODCALLTYPE get_ActiveMatchIndex(INT32* value) override {
+    *value = active_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_MatchCount(INT32* value) override {
+    *value = total_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_ActiveMatchIndexChanged(ICoreWebView2FindActiveMatchIndexChangedEventHandler* handler,
+                              EventRegistrationToken* token) override {
+    runtime_.record("Find.add_ActiveMatchIndexChanged");
+    activeChanged_ = Ref<ICoreWebView2FindActiveMatchIndexChangedEventHandler>::share(handler);
+    token->value = 11;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_ActiveMatchIndexChanged(EventRegistrationToken token) override {
+    runtime_.record("Find.remove_ActiveMatchIndexChanged");
+    if (token.value == 11) activeChanged_.reset();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_MatchCountChanged(ICoreWebView2FindMatchCountChangedEventHandler* handler,
+                        EventRegistrationToken* token) override {
+    runtime_.record("Find.add_MatchCountChanged");
+    countChanged_ = Ref<ICoreWebView2FindMatchCountChangedEventHandler>::share(handler);
+    token->value = 12;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_MatchCountChanged(EventRegistrationToken token) override {
+    runtime_.record("Find.remove_MatchCountChanged");
+    if (token.value == 12) countChanged_.reset();
+    return S_OK;
+  }
+  // The term is read when the session starts, as the engine does; the completion comes later.
+  HRESULT STDMETHODCALLTYPE Start(ICoreWebView2FindOptions* options,
+                                  ICoreWebView2FindStartCompletedHandler* handler) override {
+    LPWSTR term = nullptr;
+    if (options == nullptr || FAILED(options->get_FindTerm(&term))) return E_INVALIDARG;
+    runtime_.record("Find.Start " + text(term));
+    CoTaskMemFree(term);
+    auto held = Ref<ICoreWebView2FindStartCompletedHandler>::share(handler);
+    runtime_.later([held] {
+      if (held) held->Invoke(S_OK);
+    });
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE FindNext() override {
+    runtime_.record("Find.FindNext");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE FindPrevious() override {
+    runtime_.record("Find.FindPrevious");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Stop() override {
+    runtime_.record("Find.Stop");
+    active_ = -1;
+    total_ = 0;
+    return S_OK;
+  }
+
+  void show(int active, int total) {
+    active_ = active;
+    total_ = total;
+    if (countChanged_) countChanged_->Invoke(this, nullptr);
+    if (activeChanged_) activeChanged_->Invoke(this, nullptr);
+  }
+  void dropHandlers() {
+    activeChanged_.reset();
+    countChanged_.reset();
+  }
+
+ private:
+  INT32 active_ = -1;
+  INT32 total_ = 0;
+  Ref<ICoreWebView2FindActiveMatchIndexChangedEventHandler> activeChanged_;
+  Ref<ICoreWebView2FindMatchCountChangedEventHandler> countChanged_;
+};
+
+class FakeKeyArgs final : public Counted<StubICoreWebView2AcceleratorKeyPressedEventArgs,
+                                         IID_ICoreWebView2AcceleratorKeyPressedEventArgs> {
+ public:
+  FakeKeyArgs(FakeRuntime& runtime, COREWEBVIEW2_KEY_EVENT_KIND kind, UINT virtualKey)
+      : Counted(runtime), kind_(kind), virtualKey_(virtualKey) {}
+  HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* kind) override {
+    *kind = kind_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* virtualKey) override {
+    *virtualKey = virtualKey_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override {
+    *handled = handled_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+    handled_ = handled;
+    return S_OK;
+  }
+  bool handled() const { return handled_ != FALSE; }
+
+ private:
+  COREWEBVIEW2_KEY_EVENT_KIND kind_;
+  UINT virtualKey_;
+  BOOL handled_ = FALSE;
+};
+
 }  // namespace
 
 class FakeWebView final
     : public Counted<
-          StubICoreWebView2_22, IID_ICoreWebView2, IID_ICoreWebView2_2, IID_ICoreWebView2_3,
+          StubICoreWebView2_28, IID_ICoreWebView2, IID_ICoreWebView2_2, IID_ICoreWebView2_3,
           IID_ICoreWebView2_4, IID_ICoreWebView2_5, IID_ICoreWebView2_6, IID_ICoreWebView2_7,
           IID_ICoreWebView2_8, IID_ICoreWebView2_9, IID_ICoreWebView2_10, IID_ICoreWebView2_11,
           IID_ICoreWebView2_12, IID_ICoreWebView2_13, IID_ICoreWebView2_14, IID_ICoreWebView2_15,
           IID_ICoreWebView2_16, IID_ICoreWebView2_17, IID_ICoreWebView2_18, IID_ICoreWebView2_19,
-          IID_ICoreWebView2_20, IID_ICoreWebView2_21, IID_ICoreWebView2_22> {
+          IID_ICoreWebView2_20, IID_ICoreWebView2_21, IID_ICoreWebView2_22, IID_ICoreWebView2_23,
+          IID_ICoreWebView2_24, IID_ICoreWebView2_25, IID_ICoreWebView2_26, IID_ICoreWebView2_27,
+          IID_ICoreWebView2_28> {
  public:
   explicit FakeWebView(FakeRuntime& runtime) : Counted(runtime) { runtime_.setWebView(this); }
   ~FakeWebView() override { runtime_.setWebView(nullptr); }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
+    if (!runtime_.behaviour().find && IsEqualIID(id, IID_ICoreWebView2_28)) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
     return queryOldOrNew(id, out);
+  }
+
+  HRESULT STDMETHODCALLTYPE GoBack() override {
+    runtime_.record("WebView.GoBack");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GoForward() override {
+    runtime_.record("WebView.GoForward");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Reload() override {
+    runtime_.record("WebView.Reload");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Find(ICoreWebView2Find** find) override {
+    runtime_.record("WebView.get_Find");
+    if (!find_) find_ = Ref<FakeFind>::adopt(new FakeFind(runtime_));
+    *find = find_.get();
+    find_->AddRef();
+    return S_OK;
   }
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
@@ -327,6 +493,11 @@ class FakeWebView final
     requested_.reset();
     newWindow_.reset();
     contentLoading_.reset();
+    if (find_) find_->dropHandlers();
+  }
+
+  void showMatches(int active, int total) {
+    if (find_) find_->show(active, total);
   }
 
   // The engine starts showing a new document in the main frame (its arguments are not read).
@@ -353,12 +524,11 @@ class FakeWebView final
 
  private:
   Ref<FakeSettings> settings_;
+  Ref<FakeFind> find_;
   Ref<ICoreWebView2WebResourceRequestedEventHandler> requested_;
   Ref<ICoreWebView2NewWindowRequestedEventHandler> newWindow_;
   Ref<ICoreWebView2ContentLoadingEventHandler> contentLoading_;
 };
-
-namespace {
 
 class FakeController final
     : public Counted<StubICoreWebView2Controller4, IID_ICoreWebView2Controller,
@@ -368,9 +538,31 @@ class FakeController final
   FakeController(FakeRuntime& runtime, HWND parent)
       : Counted(runtime),
         parent_(parent),
-        webview_(Ref<FakeWebView>::adopt(new FakeWebView(runtime))) {}
+        webview_(Ref<FakeWebView>::adopt(new FakeWebView(runtime))) {
+    runtime_.setController(this);
+  }
+  ~FakeController() override { runtime_.setController(nullptr); }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
     return queryOldOrNew(id, out);
+  }
+
+  HRESULT STDMETHODCALLTYPE
+  add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                            EventRegistrationToken* token) override {
+    runtime_.record("Controller.add_AcceleratorKeyPressed");
+    keys_ = Ref<ICoreWebView2AcceleratorKeyPressedEventHandler>::share(handler);
+    token->value = 21;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken token) override {
+    runtime_.record("Controller.remove_AcceleratorKeyPressed");
+    if (token.value == 21) keys_.reset();
+    return S_OK;
+  }
+  bool raiseKey(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT virtualKey) {
+    auto args = Ref<FakeKeyArgs>::adopt(new FakeKeyArgs(runtime_, kind, virtualKey));
+    if (keys_) keys_->Invoke(this, args.get());
+    return args->handled();
   }
 
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** webview) override {
@@ -405,18 +597,42 @@ class FakeController final
     runtime_.parentExistedAtClose = IsWindow(parent_) != FALSE;
     if (webview_) webview_->dropHandlers();
     webview_.reset();
+    keys_.reset();
     return S_OK;
   }
 
  private:
   HWND parent_;
   Ref<FakeWebView> webview_;
+  Ref<ICoreWebView2AcceleratorKeyPressedEventHandler> keys_;
 };
 
+namespace {
+
 class FakeEnvironment final
-    : public Counted<StubICoreWebView2Environment, IID_ICoreWebView2Environment> {
+    : public Counted<StubICoreWebView2Environment15, IID_ICoreWebView2Environment,
+                     IID_ICoreWebView2Environment2, IID_ICoreWebView2Environment3,
+                     IID_ICoreWebView2Environment4, IID_ICoreWebView2Environment5,
+                     IID_ICoreWebView2Environment6, IID_ICoreWebView2Environment7,
+                     IID_ICoreWebView2Environment8, IID_ICoreWebView2Environment9,
+                     IID_ICoreWebView2Environment10, IID_ICoreWebView2Environment11,
+                     IID_ICoreWebView2Environment12, IID_ICoreWebView2Environment13,
+                     IID_ICoreWebView2Environment14, IID_ICoreWebView2Environment15> {
  public:
   explicit FakeEnvironment(FakeRuntime& runtime) : Counted(runtime) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
+    if (!runtime_.behaviour().find && IsEqualIID(id, IID_ICoreWebView2Environment15)) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    return queryOldOrNew(id, out);
+  }
+
+  HRESULT STDMETHODCALLTYPE CreateFindOptions(ICoreWebView2FindOptions** options) override {
+    runtime_.record("Environment.CreateFindOptions");
+    *options = new FakeFindOptions(runtime_);
+    return S_OK;
+  }
 
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
@@ -500,6 +716,31 @@ bool FakeRuntime::requestNewWindow(const std::wstring& uri) {
 
 void FakeRuntime::loadNewDocument() {
   if (webview_ != nullptr) webview_->raiseContentLoading();
+}
+
+bool FakeRuntime::pressKey(UINT virtualKey, std::initializer_list<UINT> held) {
+  if (controller_ == nullptr) return false;
+  BYTE saved[256]{};
+  GetKeyboardState(saved);
+  BYTE state[256]{};
+  bool alt = false;
+  for (const UINT key : held) {
+    state[key] = 0x80;
+    alt = alt || key == VK_MENU;
+  }
+  SetKeyboardState(state);
+  const bool handled = controller_->raiseKey(
+      alt ? COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN : COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN,
+      virtualKey);
+  controller_->raiseKey(
+      alt ? COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP : COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP,
+      virtualKey);
+  SetKeyboardState(saved);
+  return handled;
+}
+
+void FakeRuntime::showMatches(int active, int total) {
+  if (webview_ != nullptr) webview_->showMatches(active, total);
 }
 
 std::size_t FakeRuntime::indexOf(const std::string& prefix) const {

@@ -7,6 +7,7 @@
 #include <WebView2.h>
 #include <windows.h>
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 
 namespace orvex::test {
 
+class FakeController;
 class FakeWebView;
 
 // One intercepted request that a test raises, and what the binding answered.
@@ -44,6 +46,7 @@ struct FakeBehaviour {
   HRESULT environmentResult = S_OK;  // passed to the environment's completion
   HRESULT controllerResult = S_OK;   // passed to the controller's completion
   bool newerInterfaces = true;       // ICoreWebView2_22, Controller2..4 and Settings2..9
+  bool find = true;                  // ICoreWebView2_28 and Environment15: find in page
 };
 
 class FakeRuntime {
@@ -81,9 +84,10 @@ class FakeRuntime {
   // Runs a completion later, from the event loop.
   void later(std::move_only_function<void()> work) { ui_->post(std::move(work)); }
 
-  // The web view once the controller exists.
+  // The web view and its controller once the controller exists.
   FakeWebView* webview() const { return webview_; }
   void setWebView(FakeWebView* view) { webview_ = view; }
+  void setController(FakeController* controller) { controller_ = controller; }
 
   // Raises WebResourceRequested and runs the event loop until the binding has answered (or
   // gives up after the queue is empty, leaving the answer unset).
@@ -92,6 +96,14 @@ class FakeRuntime {
   bool requestNewWindow(const std::wstring& uri);
   // Raises ContentLoading: the main frame starts showing a new document.
   void loadNewDocument();
+  // A key pressed and let go while the page has the keyboard, with these keys (VK_CONTROL,
+  // VK_SHIFT, VK_MENU) held in the thread's keyboard state: raises AcceleratorKeyPressed for the
+  // press (a system key with Alt held, as the engine does) and the release. Whether the binding
+  // marked the press handled.
+  bool pressKey(UINT virtualKey, std::initializer_list<UINT> held = {});
+  // The engine's find has counted `total` matches and shows match `active` (1 for the first,
+  // -1 for none): raises MatchCountChanged and ActiveMatchIndexChanged.
+  void showMatches(int active, int total);
 
   void record(std::string entry) { log.push_back(std::move(entry)); }
   std::size_t indexOf(const std::string& prefix) const;  // first entry starting so; npos if none
@@ -100,6 +112,7 @@ class FakeRuntime {
   Behaviour behaviour_;
   std::unique_ptr<host::win::UiThread> ui_;
   FakeWebView* webview_ = nullptr;
+  FakeController* controller_ = nullptr;
   int live_ = 0;
 };
 

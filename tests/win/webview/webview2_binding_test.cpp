@@ -4,6 +4,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
 
 #include "host/win/native.h"
 #include "host/win/profile_folder.h"
@@ -269,6 +273,170 @@ TEST_F(BindingTest, BoundsFollowResizeAndScaleChangesVisibilityAndFocusFollowThe
   EXPECT_EQ(runtime.log, std::vector<std::string>{"Controller.MoveFocus 0"});
 }
 
+// Only the entries of the fake's log that `prefixes` start.
+std::vector<std::string> entries(const FakeRuntime& runtime,
+                                 std::initializer_list<std::string_view> prefixes) {
+  std::vector<std::string> kept;
+  for (const std::string& entry : runtime.log) {
+    if (std::ranges::any_of(prefixes, [&](std::string_view p) { return entry.starts_with(p); })) {
+      kept.push_back(entry);
+    }
+  }
+  return kept;
+}
+
+std::string textOf(HWND window) {
+  wchar_t text[256]{};
+  GetWindowTextW(window, text, 256);
+  return narrow(text);
+}
+
+TEST_F(BindingTest, WindowKeysPressedInThePageReachTheWindowThroughTheController) {
+  const struct {
+    const char* name;
+    UINT key;
+    std::initializer_list<UINT> held;
+    bool taken;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"F5", VK_F5, {}, true, {"WebView.Reload"}},
+      {"Ctrl+R", 'R', {VK_CONTROL}, true, {"WebView.Reload"}},
+      {"Alt+Left", VK_LEFT, {VK_MENU}, true, {"WebView.GoBack"}},
+      {"Alt+Right", VK_RIGHT, {VK_MENU}, true, {"WebView.GoForward"}},
+      {"R alone", 'R', {}, false, {}},
+      {"Left alone", VK_LEFT, {}, false, {}},
+      {"Ctrl+Alt+Left", VK_LEFT, {VK_CONTROL, VK_MENU}, false, {}},
+      {"Shift+F5", VK_F5, {VK_SHIFT}, false, {}},
+      {"Enter in the page", VK_RETURN, {}, false, {}},
+      {"Esc in the page", VK_ESCAPE, {}, false, {}},
+  };
+  for (const auto& c : cases) {
+    runtime.log.clear();
+    EXPECT_EQ(runtime.pressKey(c.key, c.held), c.taken) << c.name;
+    EXPECT_EQ(entries(runtime, {"WebView.", "Find."}), c.calls) << c.name;
+  }
+}
+
+TEST_F(BindingTest, ControlFOpensTheBarWhoseTermTheEngineFindsAndTheKeysMoveThroughTheMatches) {
+  NativeWindow& main = *app->native().window("main");
+  ASSERT_NE(main.findBar, nullptr);
+  win::FindBar& bar = *main.findBar;
+  RECT client{};
+  GetClientRect(mainWindow(), &client);
+  EXPECT_FALSE(IsWindowVisible(bar.handle()));
+  EXPECT_EQ(runtime.bounds.top, 0);
+
+  EXPECT_TRUE(runtime.pressKey('F', {VK_CONTROL}));
+  ASSERT_TRUE(IsWindowVisible(bar.handle()));
+  EXPECT_EQ(GetFocus(), bar.field());
+  // The page gives the bar the top of the window.
+  RECT strip{};
+  GetClientRect(bar.handle(), &strip);
+  EXPECT_GT(strip.bottom, 0);
+  EXPECT_EQ(strip.right, client.right);
+  EXPECT_EQ(runtime.bounds.top, strip.bottom);
+  EXPECT_EQ(runtime.bounds.bottom, client.bottom);
+
+  // Typed into the field, each letter starts the search again from the top of the page.
+  for (const wchar_t letter : std::wstring(L"appl")) SendMessageW(bar.field(), WM_CHAR, letter, 0);
+  runtime.log.clear();
+  SendMessageW(bar.field(), WM_CHAR, L'e', 0);
+  test::runPendingMessages();
+  EXPECT_EQ(entries(runtime, {"Environment.CreateFindOptions", "FindOptions.", "Find."}),
+            (std::vector<std::string>{
+                "Environment.CreateFindOptions", "FindOptions.put_FindTerm apple",
+                "FindOptions.put_IsCaseSensitive 0", "FindOptions.put_ShouldMatchWord 0",
+                "FindOptions.put_ShouldHighlightAllMatches 1",
+                "FindOptions.put_SuppressDefaultFindDialog 1", "Find.Stop", "Find.Start apple"}));
+  EXPECT_EQ(textOf(bar.count()), "No matches") << "the engine has not counted yet";
+  runtime.showMatches(1, 3);
+  EXPECT_EQ(textOf(bar.count()), "1 of 3");
+
+  // Keys in the page come through the controller; keys in the field through the field.
+  const auto inField = [&](UINT key, std::initializer_list<UINT> held) {
+    BYTE state[256]{};
+    for (const UINT k : held) state[k] = 0x80;
+    SetKeyboardState(state);
+    SendMessageW(bar.field(), WM_KEYDOWN, key, 0);
+    BYTE none[256]{};
+    SetKeyboardState(none);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> press;
+    const char* call;
+    int active;
+    const char* shown;
+  } steps[] = {
+      {"F3 in the page", [&] { EXPECT_TRUE(runtime.pressKey(VK_F3)); }, "Find.FindNext", 2,
+       "2 of 3"},
+      {"Enter in the field", [&] { inField(VK_RETURN, {}); }, "Find.FindNext", 3, "3 of 3"},
+      {"Ctrl+G in the page", [&] { EXPECT_TRUE(runtime.pressKey('G', {VK_CONTROL})); },
+       "Find.FindNext", 1, "1 of 3"},
+      {"Shift+F3 in the field", [&] { inField(VK_F3, {VK_SHIFT}); }, "Find.FindPrevious", 3,
+       "3 of 3"},
+      {"Shift+Enter in the field", [&] { inField(VK_RETURN, {VK_SHIFT}); }, "Find.FindPrevious", 2,
+       "2 of 3"},
+      {"Ctrl+Shift+G in the page",
+       [&] {
+         EXPECT_TRUE(runtime.pressKey('G', {VK_CONTROL, VK_SHIFT}));
+       },
+       "Find.FindPrevious", 1, "1 of 3"},
+  };
+  for (const auto& step : steps) {
+    runtime.log.clear();
+    step.press();
+    EXPECT_EQ(entries(runtime, {"Find.", "WebView."}), std::vector<std::string>{step.call})
+        << step.name;
+    runtime.showMatches(step.active, 3);
+    EXPECT_EQ(textOf(bar.count()), step.shown) << step.name;
+  }
+
+  // Esc in the field ends the search, clears the highlight and gives the page its place and
+  // the keyboard back.
+  runtime.log.clear();
+  inField(VK_ESCAPE, {});
+  EXPECT_FALSE(IsWindowVisible(bar.handle()));
+  EXPECT_EQ(entries(runtime, {"Find.", "Controller.MoveFocus"}),
+            (std::vector<std::string>{"Find.Stop", "Controller.MoveFocus 0"}));
+  EXPECT_EQ(textOf(bar.count()), "");
+  EXPECT_EQ(textOf(bar.field()), "");
+  EXPECT_EQ(runtime.bounds.top, 0);
+  EXPECT_EQ(runtime.bounds.bottom, client.bottom);
+  // Closed, Esc is the page's again.
+  EXPECT_FALSE(runtime.pressKey(VK_ESCAPE));
+}
+
+TEST_F(BindingTest, ThePointersExtraButtonsAndTheSystemsBrowserCommandsMoveThroughHistory) {
+  const struct {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"back button pressed", WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON1), 0, {}},
+      {"back button let go", WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON1), 0, {"WebView.GoBack"}},
+      {"forward button let go", WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON2), 0, {"WebView.GoForward"}},
+      {"back from the web view's windows",
+       WM_APPCOMMAND,
+       0,
+       MAKELPARAM(0, APPCOMMAND_BROWSER_BACKWARD | FAPPCOMMAND_MOUSE),
+       {"WebView.GoBack"}},
+      {"forward from a keyboard",
+       WM_APPCOMMAND,
+       0,
+       MAKELPARAM(0, APPCOMMAND_BROWSER_FORWARD | FAPPCOMMAND_KEY),
+       {"WebView.GoForward"}},
+      {"another command", WM_APPCOMMAND, 0, MAKELPARAM(0, APPCOMMAND_VOLUME_UP), {}},
+  };
+  for (const auto& c : cases) {
+    runtime.log.clear();
+    SendMessageW(mainWindow(), c.message, c.wParam, c.lParam);
+    EXPECT_EQ(entries(runtime, {"WebView."}), c.calls) << c.name;
+  }
+}
+
 TEST_F(BindingTest, ClosingEndsTheLoopWithZeroAndReleasesEveryObject) {
   HWND window = mainWindow();
   PostMessageW(window, WM_CLOSE, 0, 0);
@@ -295,6 +463,28 @@ TEST(BindingOnAnOlderRuntime, UsesTheOlderFilterAndSkipsTheNewerSettings) {
     EXPECT_EQ(runtime.settings.at("IsStatusBarEnabled"), L"0");
     const FakeResponse got = runtime.request(getRequest("http://orvex.localhost/"));
     EXPECT_EQ(got.status, 200);
+  }
+  test::runPendingMessages();
+  EXPECT_EQ(runtime.liveObjects(), 0);
+}
+
+TEST(BindingWithoutFind, NoBarIsOfferedAndTheFindKeysAreLeftToTheEngine) {
+  FakeRuntime runtime(test::FakeBehaviour{S_OK, S_OK, S_OK, true, false});
+  {
+    auto app = buildWith(runtime);
+    ASSERT_TRUE(app.has_value()) << app.error();
+    HWND main = app->native().window("main")->window->handle();
+    EXPECT_EQ(app->native().window("main")->findBar, nullptr);
+    EXPECT_EQ(FindWindowExW(main, nullptr, L"OrvexFindBar", nullptr), nullptr);
+    for (const UINT key : {static_cast<UINT>('F'), static_cast<UINT>('G')}) {
+      EXPECT_FALSE(runtime.pressKey(key, {VK_CONTROL})) << key;
+    }
+    EXPECT_FALSE(runtime.pressKey(VK_F3));
+    EXPECT_EQ(runtime.indexOf("Environment.CreateFindOptions"), std::string::npos);
+    EXPECT_EQ(runtime.indexOf("Find."), std::string::npos);
+    // History and reload need no more than the first interface.
+    EXPECT_TRUE(runtime.pressKey(VK_F5));
+    EXPECT_NE(runtime.indexOf("WebView.Reload"), std::string::npos);
   }
   test::runPendingMessages();
   EXPECT_EQ(runtime.liveObjects(), 0);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "host/find_matches.h"
+
+namespace orvex::host {
+
+// Find in page for one view: a search bar above the page, the engine's find controller behind
+// it (case-insensitive, wrapping around), and which match of how many is shown. Closing the bar
+// clears the highlight and gives the keyboard back to the page.
+class FindBar {
+ public:
+  // Puts a bar above `page` (the view as the window shows it). The bar lives as long as the
+  // returned widget, which goes into the window in `page`'s place.
+  static FindBar& create(WebKitWebView* view, GtkWidget* page);
+  FindBar(const FindBar&) = delete;
+  FindBar& operator=(const FindBar&) = delete;
+
+  GtkWidget* widget() const { return box_; }
+
+  // Shows the bar with the keyboard in its field.
+  void open();
+  void close();
+  void next();
+  void previous();
+  bool isOpen() const;
+  // The bar's text field has the keyboard focus.
+  bool fieldHasFocus() const;
+
+ private:
+  FindBar(WebKitWebView* view, GtkWidget* page);
+  ~FindBar();
+
+  // The field's text is the term to find; empty ends the search.
+  void search();
+  void closed();
+  void show();
+
+  // Connected to the engine and the widgets.
+  static void onSearchChanged(GtkSearchEntry*, gpointer self);
+  static void onModeChanged(GObject*, GParamSpec*, gpointer self);
+  static void onCounted(WebKitFindController*, guint count, gpointer self);
+  static void onFound(WebKitFindController*, guint count, gpointer self);
+  static void onNotFound(WebKitFindController*, gpointer self);
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+
+  WebKitWebView* view_;
+  WebKitFindController* controller_;  // one reference of ours
+  GtkWidget* box_;
+  GtkWidget* bar_;
+  GtkWidget* field_;
+  GtkWidget* count_;
+  FindTally tally_;
+};
+
+}  // namespace orvex::host
