@@ -199,7 +199,7 @@ TEST_F(RememberedWindowWin, KeepsTheFrameItReturnsToWhileMaximisedOrMinimised) {
 // What the recording web view component needs to be: nothing.
 class NoWebView : public win::WebView {
  public:
-  void resize(int, int) override {}
+  void place(const RECT&) override {}
 };
 
 // The program as built on Windows: the main window opens from the file in its profile folder and
