@@ -7,12 +7,13 @@
 #include <system_error>
 
 #include "host/atomic_file.h"
+#include "host/file_error.h"
 
 namespace orvex::host {
 namespace {
 
 std::string failure(std::string_view what, const std::filesystem::path& path, int error) {
-  return std::string(what) + " " + path.string() + ": " + std::generic_category().message(error);
+  return fileFailure(what, path, std::error_code(error, std::generic_category()));
 }
 
 std::expected<void, std::string> writeAll(int fd, std::string_view contents,

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "host/atomic_file.h"
+#include "host/file_error.h"
 
 namespace orvex::host {
 namespace {
@@ -17,15 +18,8 @@ constexpr int kTemporaryNameTries = 16;
 constexpr int kReplaceTries = 10;
 constexpr std::chrono::milliseconds kReplaceRetryEvery{20};
 
-std::string pathText(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return {text.begin(), text.end()};
-}
-
 std::string failure(std::string_view what, const std::filesystem::path& path, DWORD error) {
-  return std::string(what) + " " + pathText(path) + ": " +
-         std::system_category().message(static_cast<int>(error)) + " (os error " +
-         std::to_string(error) + ")";
+  return fileFailure(what, path, std::error_code(static_cast<int>(error), std::system_category()));
 }
 
 std::expected<void, std::string> writeAll(HANDLE handle, std::string_view contents,

@@ -4,15 +4,12 @@
 #include <fstream>
 #include <system_error>
 
+#include "host/file_error.h"
+
 namespace orvex::host {
 namespace {
 
 constexpr std::size_t kReadChunkBytes = std::size_t{64} << 10;
-
-std::string pathText(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return {text.begin(), text.end()};
-}
 
 }  // namespace
 

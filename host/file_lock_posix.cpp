@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "host/file_error.h"
 #include "host/file_lock.h"
 
 namespace orvex::host {
@@ -15,7 +16,7 @@ namespace {
 constexpr std::chrono::milliseconds kRetryEvery{10};
 
 std::string failure(std::string_view what, const std::filesystem::path& path, int error) {
-  return std::string(what) + " " + path.string() + ": " + std::generic_category().message(error);
+  return fileFailure(what, path, std::error_code(error, std::generic_category()));
 }
 
 }  // namespace

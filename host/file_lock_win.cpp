@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "host/file_error.h"
 #include "host/file_lock.h"
 
 namespace orvex::host {
@@ -12,15 +13,8 @@ namespace {
 
 constexpr std::chrono::milliseconds kRetryEvery{10};
 
-std::string pathText(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return {text.begin(), text.end()};
-}
-
 std::string failure(std::string_view what, const std::filesystem::path& path, DWORD error) {
-  return std::string(what) + " " + pathText(path) + ": " +
-         std::system_category().message(static_cast<int>(error)) + " (os error " +
-         std::to_string(error) + ")";
+  return fileFailure(what, path, std::error_code(static_cast<int>(error), std::system_category()));
 }
 
 // The first byte of the lock file stands for the whole; nothing is ever written to it.
