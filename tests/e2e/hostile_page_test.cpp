@@ -32,7 +32,7 @@ constexpr const char* kAttackKit = R"(
                               {once: true});
     __HOST__.core.invoke('plugin:app|version').catch(() => {});
   });
-  window.rawCall = (text, id, wait = 20000) => new Promise(done => {
+  window.rawCall = (text, id, wait = 60000) => new Promise(done => {
     const onReply = e => {
       const reply = JSON.parse(e.detail);
       if (reply.id !== id) return;
@@ -110,13 +110,18 @@ TEST_F(HostilePage, DeeplyNestedCallsAreRefusedFromAnyDocument) {
   }
 }
 
+// Megabytes of call text pass through the page, the relay and the host several times; under the
+// sanitizers that takes far longer than an ordinary call.
+constexpr std::chrono::seconds kSlowCallTimeout{180};
+
 TEST_F(HostilePage, OversizedCallsAreRefusedAndMemoryStaysBounded) {
   AppHarness app({.url = "orvex://localhost/"});
   ASSERT_TRUE(app.waitForLoad());
   ASSERT_THAT(app.eval(std::string(kAttackKit) + "; true"), Eq("true"));
   EXPECT_THAT(
       app.callAsync("return await __HOST__.core.invoke('greet', {name: 'x'.repeat(20 << 20)})"
-                    ".then(v => ['ok', v], e => ['err', e]);"),
+                    ".then(v => ['ok', v], e => ['err', e]);",
+                    kSlowCallTimeout),
       Eq(R"x(["err","the call is larger than the bridge accepts (16777216 bytes of text, 1048576 values)"])x"));
   const std::size_t before = memoryKiB("VmRSS");
   // More tiny values than the bound; then one text over the size bound, past the page's own call
@@ -129,7 +134,8 @@ TEST_F(HostilePage, OversizedCallsAreRefusedAndMemoryStaysBounded) {
                             "}"
                             "out.push(await rawCall('{\"args\":\"' + 'x'.repeat(17 << 20) + '\","
                             "\"id\":600,\"cmd\":\"nothing\",\"key\":\"' + key + '\"}', 600, 3000));"
-                            "return out.map(r => r === 'no reply' ? r : r[0]);"),
+                            "return out.map(r => r === 'no reply' ? r : r[0]);",
+                            kSlowCallTimeout),
               Eq(R"([false,false,false,"no reply"])"));
   expectAlive(app);
   // The texts themselves pass through the process; the trees of their values never exist. Under

@@ -121,11 +121,13 @@ std::string AppHarness::eval(const std::string& script) {
   return pending.result;
 }
 
-std::string AppHarness::callAsync(const std::string& body) {
+std::string AppHarness::callAsync(const std::string& body, std::chrono::milliseconds timeout) {
   Pending pending;
   webkit_web_view_call_async_javascript_function(view(), body.c_str(), -1, nullptr, nullptr,
                                                  nullptr, nullptr, onCalled, &pending);
-  if (!waitUntil([&] { return pending.done; })) throw std::runtime_error("script timed out");
+  if (!waitUntil([&] { return pending.done; }, timeout)) {
+    throw std::runtime_error("script timed out");
+  }
   return pending.result;
 }
 

@@ -44,7 +44,8 @@ class AppHarness {
   // Runs `script` in the main frame; the result as JSON text, or "!" + the exception's text.
   std::string eval(const std::string& script);
   // Runs `body` as an async function (it may await); the resolved value as JSON text.
-  std::string callAsync(const std::string& body);
+  std::string callAsync(const std::string& body,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
  private:
   std::shared_ptr<opener::RecordingLauncher> launcher_ =
