@@ -26,6 +26,8 @@ struct PermissionQuestion {
   bool remembered = true;
   // A frame of another origin that announced the call.
   std::optional<std::string> frame;
+  // The button that refuses: what it does, in the question's own terms.
+  std::string refusal = "Deny";
 
   std::string text() const;
   std::optional<std::string> detail() const;
@@ -70,7 +72,7 @@ class QuestionQueue {
     Shown,    // it is the question on screen now: show it
     Joined,   // an equal question is on screen or waiting
     Waiting,  // it comes after the one on screen
-    Refused,  // too many questions wait: settle it as refused
+    Refused,  // too many questions wait: the request is left with the caller to refuse
   };
 
   struct Entry {
@@ -78,7 +80,7 @@ class QuestionQueue {
     std::vector<Request> requests;
   };
 
-  Added add(PermissionQuestion question, Request request) {
+  Added add(PermissionQuestion question, Request&& request) {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       if (entries_[i].question.sameAs(question)) {
         entries_[i].requests.push_back(std::move(request));

@@ -22,6 +22,7 @@ constexpr std::array kWords{
     Named{SitePermission::MediaKeys, "media-keys"},
     Named{SitePermission::StorageAccess, "storage-access"},
     Named{SitePermission::Clipboard, "clipboard"},
+    Named{SitePermission::AutomaticDownloads, "automatic-downloads"},
 };
 
 constexpr std::size_t kMaxOriginBytes = 1024;

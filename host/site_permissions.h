@@ -24,6 +24,8 @@ enum class SitePermission {
   MediaKeys,
   StorageAccess,
   Clipboard,
+  // Downloads a page starts by itself, beyond the one each document may start unasked.
+  AutomaticDownloads,
 };
 
 enum class PermissionAnswer { Allow, Deny };

@@ -52,7 +52,16 @@ bool DesktopNotifier::connect() {
   if (triedBus_) return bus_ != nullptr;
   triedBus_ = true;
   GError* error = nullptr;
-  bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  // A connection of its own, which goes with the notifier: the toolkit's shared one lives as
+  // long as anything holds it, and would carry this one's calls and signals past it.
+  GCharPtr address{g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error)};
+  if (address) {
+    bus_.reset(g_dbus_connection_new_for_address_sync(
+        address.get(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error));
+  }
   if (!bus_) {
     std::fprintf(stderr, "orvex: no session bus, notifications are not shown: %s\n",
                  error->message);

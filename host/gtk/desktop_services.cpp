@@ -18,8 +18,8 @@ DesktopServices::DesktopServices(WebKitWebContext* context,
                                  std::string appIdentifier, RevealFile reveal)
     : notifier_(std::move(appName), std::move(appIdentifier)),
       pageNotifications_(notifier_),
-      downloads_(context, notifier_, std::move(reveal)),
       prompts_(answersFile(profile)),
+      downloads_(context, notifier_, prompts_, std::move(reveal)),
       scriptDialogs_([this](GtkWindow* window) { closing_.erase(window); }) {
   prompts_.attach(context);
 }

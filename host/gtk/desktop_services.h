@@ -41,8 +41,8 @@ class DesktopServices {
 
   DesktopNotifier notifier_;
   PageNotifications pageNotifications_;
-  Downloads downloads_;
   PermissionPrompts prompts_;
+  Downloads downloads_;
   ScriptDialogs scriptDialogs_;
   int windows_ = 0;
   GtkWidget* quitQuestion_ = nullptr;

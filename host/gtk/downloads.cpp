@@ -5,10 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <optional>
 
+#include "host/automatic_downloads.h"
 #include "host/download_name.h"
+#include "host/gtk/gobject_ptr.h"
 
 namespace orvex::host {
 namespace {
@@ -16,20 +21,23 @@ namespace {
 // The progress area of a view, found again from the view through this key.
 constexpr const char* kProgressArea = "orvex-download-progress";
 constexpr const char* kTransferKey = "orvex-transfer";
+constexpr const char* kAutomaticKey = "orvex-automatic-downloads";
 
 struct Transfer {
   Downloads* downloads;
   DesktopNotifier* notifier;
-  RevealFile* reveal;
   std::string path;  // the file this download owns; empty until it has one
   bool failed = false;
+  // Started by the page alone, beyond what goes ahead unasked: waits for the person's answer.
+  bool held = false;
+  bool over = false;  // finished, failed or cancelled
   GtkWidget* row = nullptr;
   GtkWidget* bar = nullptr;
   GtkWidget* cancel = nullptr;
 };
 
 bool exists(const std::string& path) {
-  struct stat status {};
+  struct stat status{};
   return ::lstat(path.c_str(), &status) == 0;
 }
 
@@ -118,10 +126,9 @@ void removeRow(Transfer* transfer) {
   if (transfer->row != nullptr) dropRow(transfer->row);
 }
 
-gboolean decideDestination(WebKitDownload* download, const gchar* suggested, gpointer data) {
-  auto* transfer = static_cast<Transfer*>(data);
+void place(Transfer* transfer, WebKitDownload* download, const std::string& suggested) {
   const std::string folder = downloadFolder();
-  const std::string name = safeDownloadName(suggested ? suggested : "");
+  const std::string name = safeDownloadName(suggested);
   auto path = reserveName(folder, name);
   if (!path) {
     transfer->failed = true;
@@ -129,7 +136,7 @@ gboolean decideDestination(WebKitDownload* download, const gchar* suggested, gpo
         {.summary = "Download failed", .body = name + ": no free name in " + folder, .actions = {}},
         {});
     webkit_download_cancel(download);
-    return TRUE;
+    return;
   }
   transfer->path = *path;
   // The reserved empty file is ours: the engine may write over it.
@@ -138,6 +145,28 @@ gboolean decideDestination(WebKitDownload* download, const gchar* suggested, gpo
   webkit_download_set_destination(download, uri);
   g_free(uri);
   addRow(transfer, download);
+}
+
+gboolean decideDestination(WebKitDownload* download, const gchar* suggested, gpointer data) {
+  auto* transfer = static_cast<Transfer*>(data);
+  std::string name = suggested != nullptr ? suggested : "";
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (!transfer->held || view == nullptr) {
+    place(transfer, download, name);
+    return TRUE;
+  }
+  // The engine waits for the destination, and receives nothing into a file until then.
+  transfer->downloads->prompts().askToDownload(
+      view, [held = GObjectPtr<WebKitDownload>(WEBKIT_DOWNLOAD(g_object_ref(download))),
+             name = std::move(name)](bool allow) {
+        auto* t = static_cast<Transfer*>(g_object_get_data(G_OBJECT(held.get()), kTransferKey));
+        if (t == nullptr || t->over) return;
+        if (allow) {
+          place(t, held.get(), name);
+        } else {
+          webkit_download_cancel(held.get());
+        }
+      });
   return TRUE;
 }
 
@@ -171,6 +200,7 @@ void showFailure(Transfer* transfer) {
 void failed(WebKitDownload*, GError* error, gpointer data) {
   auto* transfer = static_cast<Transfer*>(data);
   transfer->failed = true;
+  transfer->over = true;
   // A failed or cancelled download leaves nothing behind: neither what arrived nor the name.
   if (!transfer->path.empty()) g_unlink(transfer->path.c_str());
   if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
@@ -182,24 +212,39 @@ void failed(WebKitDownload*, GError* error, gpointer data) {
   transfer->notifier->show({.summary = "Download failed", .body = name, .actions = {}}, {});
 }
 
-void announce(Transfer* transfer) {
-  const std::string path = transfer->path;
-  RevealFile* reveal = transfer->reveal;
-  auto show = [reveal, path](const std::string&) {
-    if (*reveal) (*reveal)(path);
-  };
-  transfer->notifier->show(
-      {.summary = "Download complete",
-       .body = baseName(path),
-       .actions = {{"default", "Show in folder"}, {"reveal", "Show in folder"}}},
-      {.activated = show, .closed = {}});
-}
-
 void finished(WebKitDownload* download, gpointer data) {
   auto* transfer = static_cast<Transfer*>(data);
+  transfer->over = true;
   transfer->downloads->ended(download);
   removeRow(transfer);
-  if (!transfer->failed && !transfer->path.empty()) announce(transfer);
+  if (!transfer->failed && !transfer->path.empty()) transfer->downloads->completed(transfer->path);
+}
+
+AutomaticDownloads* automaticOf(WebKitWebView* view) {
+  return static_cast<AutomaticDownloads*>(g_object_get_data(G_OBJECT(view), kAutomaticKey));
+}
+
+// Presses reach the view before the page sees them; a page cannot make one.
+gboolean pressed(GtkWidget* view, GdkEvent*, gpointer) {
+  if (auto* automatic = automaticOf(WEBKIT_WEB_VIEW(view))) {
+    automatic->pressed(AutomaticDownloads::Clock::now());
+  }
+  return FALSE;
+}
+
+void watchPresses(WebKitWebView* view) {
+  g_object_set_data_full(
+      G_OBJECT(view), kAutomaticKey, new AutomaticDownloads(),
+      +[](gpointer p) { delete static_cast<AutomaticDownloads*>(p); });
+  g_signal_connect(view, "button-press-event", G_CALLBACK(pressed), nullptr);
+  g_signal_connect(view, "key-press-event", G_CALLBACK(pressed), nullptr);
+  g_signal_connect(view, "touch-event", G_CALLBACK(pressed), nullptr);
+  g_signal_connect(view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer) {
+                     if (event != WEBKIT_LOAD_COMMITTED) return;
+                     if (auto* automatic = automaticOf(v)) automatic->newDocument();
+                   }),
+                   nullptr);
 }
 
 }  // namespace
@@ -212,8 +257,9 @@ std::string downloadFolder() {
   return folder;
 }
 
-Downloads::Downloads(WebKitWebContext* context, DesktopNotifier& notifier, RevealFile reveal)
-    : notifier_(notifier), reveal_(std::move(reveal)) {
+Downloads::Downloads(WebKitWebContext* context, DesktopNotifier& notifier,
+                     PermissionPrompts& prompts, RevealFile reveal)
+    : notifier_(notifier), prompts_(prompts), reveal_(std::move(reveal)) {
   g_signal_connect(context, "download-started",
                    G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer self) {
                      static_cast<Downloads*>(self)->started(download);
@@ -221,7 +267,41 @@ Downloads::Downloads(WebKitWebContext* context, DesktopNotifier& notifier, Revea
                    this);
 }
 
+Downloads::~Downloads() {
+  if (announceTimer_ != 0) g_source_remove(announceTimer_);
+}
+
+void Downloads::completed(const std::string& path) {
+  burst_.finished(baseName(path), path, DownloadBurst::Clock::now());
+  if (announceTimer_ != 0) g_source_remove(announceTimer_);
+  const auto wait = *burst_.due() - DownloadBurst::Clock::now();
+  const auto ms = std::max<std::int64_t>(
+      0, std::chrono::duration_cast<std::chrono::milliseconds>(wait).count());
+  announceTimer_ = g_timeout_add(
+      static_cast<guint>(ms),
+      +[](gpointer self) {
+        auto* downloads = static_cast<Downloads*>(self);
+        downloads->announceTimer_ = 0;
+        downloads->announce();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void Downloads::announce() {
+  auto announcement = burst_.take();
+  if (!announcement) return;
+  auto show = [this, path = announcement->reveal](const std::string&) {
+    if (reveal_) reveal_(path);
+  };
+  notifier_.show({.summary = announcement->summary,
+                  .body = announcement->body,
+                  .actions = {{"default", "Show in folder"}, {"reveal", "Show in folder"}}},
+                 {.activated = show, .closed = {}});
+}
+
 GtkWidget* Downloads::wrap(WebKitWebView* view) {
+  watchPresses(view);
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
   GtkWidget* area = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
@@ -242,7 +322,10 @@ GtkWidget* Downloads::wrap(WebKitWebView* view) {
 }
 
 void Downloads::started(WebKitDownload* download) {
-  auto* transfer = new Transfer{this, &notifier_, &reveal_, {}, false, nullptr, nullptr, nullptr};
+  auto* transfer = new Transfer{.downloads = this, .notifier = &notifier_, .path = {}};
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  AutomaticDownloads* automatic = view != nullptr ? automaticOf(view) : nullptr;
+  transfer->held = automatic != nullptr && !automatic->admits(AutomaticDownloads::Clock::now());
   running_.insert(download);
   g_object_set_data(G_OBJECT(download), kTransferKey, transfer);
   g_signal_connect(download, "decide-destination", G_CALLBACK(decideDestination), transfer);

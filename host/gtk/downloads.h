@@ -7,7 +7,9 @@
 #include <set>
 #include <string>
 
+#include "host/download_burst.h"
 #include "host/gtk/desktop_notifier.h"
+#include "host/gtk/permission_prompt.h"
 
 namespace orvex::host {
 
@@ -18,10 +20,15 @@ using RevealFile = std::function<void(const std::string& path)>;
 // never replaces an existing file (nor one the engine writes beside it), shown with their
 // progress in the window of the view that started them, removed when they fail or are
 // cancelled, and announced by a notification whose action shows the file in its folder; a
-// failure says so in the window and in a notification.
+// failure says so in the window and in a notification. Downloads that finish close together
+// are announced together. A page's downloads that the person did not start wait, beyond the
+// first of each document, for the person's answer about the page's origin (see
+// AutomaticDownloads); nothing is written until then.
 class Downloads {
  public:
-  Downloads(WebKitWebContext* context, DesktopNotifier& notifier, RevealFile reveal);
+  Downloads(WebKitWebContext* context, DesktopNotifier& notifier, PermissionPrompts& prompts,
+            RevealFile reveal);
+  ~Downloads();
   Downloads(const Downloads&) = delete;
   Downloads& operator=(const Downloads&) = delete;
 
@@ -37,13 +44,20 @@ class Downloads {
   // program is about to end, and the engine would not get to clean up.
   void abandonAll();
 
-  // Called by the transfers as they end.
+  // Called by the transfers.
   void ended(WebKitDownload* download) { running_.erase(download); }
+  void completed(const std::string& path);
+  PermissionPrompts& prompts() { return prompts_; }
 
  private:
+  void announce();
+
   DesktopNotifier& notifier_;
+  PermissionPrompts& prompts_;
   RevealFile reveal_;
   std::set<WebKitDownload*> running_;
+  DownloadBurst burst_;
+  guint announceTimer_ = 0;
 };
 
 // The user's download folder, created if missing: the XDG one, else "Downloads" in the home

@@ -1,6 +1,7 @@
 #include "host/gtk/permission_prompt.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,14 +120,21 @@ void addScript(WebKitUserContentManager* scripts, std::string_view source, const
   webkit_user_script_unref(script);
 }
 
-using Request = GObjectPtr<WebKitPermissionRequest>;
-
 void settle(WebKitPermissionRequest* request, bool allow) {
   if (allow) {
     webkit_permission_request_allow(request);
   } else {
     webkit_permission_request_deny(request);
   }
+}
+
+// What waits for the person's answer: one of the engine's permission requests, or something of
+// ours such as a download held back. Called once, with the answer.
+using Request = std::move_only_function<void(bool allow)>;
+
+Request waitingFor(WebKitPermissionRequest* request) {
+  return [held = GObjectPtr<WebKitPermissionRequest>(WEBKIT_PERMISSION_REQUEST(
+              g_object_ref(request)))](bool allow) { settle(held.get(), allow); };
 }
 
 // What one view's pages ask: the origin of the document on screen, the frames' announcements,
@@ -146,7 +154,7 @@ struct ViewQuestions {
 
   ~ViewQuestions() {
     closeDialog();
-    for (Request& r : queue.clear()) settle(r.get(), false);
+    for (Request& r : queue.clear()) r(false);
   }
 
   void closeDialog() {
@@ -166,16 +174,19 @@ struct ViewQuestions {
     origin = isSerialisedOrigin(committedOrigin) ? committedOrigin : std::string();
     frames.clear();
     closeDialog();
-    for (Request& r : queue.clear()) settle(r.get(), false);
+    for (Request& r : queue.clear()) r(false);
   }
 
-  void add(PermissionQuestion question, WebKitPermissionRequest* request) {
-    const auto added =
-        queue.add(std::move(question), Request(WEBKIT_PERMISSION_REQUEST(g_object_ref(request))));
-    if (added == QuestionQueue<Request>::Added::Refused) {
-      webkit_permission_request_deny(request);
-    } else if (added == QuestionQueue<Request>::Added::Shown) {
-      showCurrent();
+  void add(PermissionQuestion question, Request request) {
+    switch (queue.add(std::move(question), std::move(request))) {
+      case QuestionQueue<Request>::Added::Refused:
+        request(false);  // the queue took nothing
+        break;
+      case QuestionQueue<Request>::Added::Shown:
+        showCurrent();
+        break;
+      default:
+        break;
     }
   }
 
@@ -195,7 +206,8 @@ void ViewQuestions::showCurrent() {
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", detail->c_str());
   }
   gtk_window_set_title(GTK_WINDOW(dialog), "Permission request");
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Deny", GTK_RESPONSE_REJECT, "_Allow",
+  const std::string refusal = "_" + question.refusal;
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), refusal.c_str(), GTK_RESPONSE_REJECT, "_Allow",
                          GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
   g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, gint response, gpointer self) {
@@ -207,7 +219,7 @@ void ViewQuestions::showCurrent() {
                      auto* questions = static_cast<ViewQuestions*>(self);
                      questions->dialog = nullptr;
                      questions->closeDialog();
-                     for (Request& r : questions->queue.clear()) settle(r.get(), false);
+                     for (Request& r : questions->queue.clear()) r(false);
                    }),
                    this);
   // Coming back to the front counts as appearing anew.
@@ -245,7 +257,7 @@ void ViewQuestions::answer(gint response) {
   closeDialog();
   if (!entry) return;
   const bool allow = response == GTK_RESPONSE_ACCEPT;
-  for (Request& r : entry->requests) settle(r.get(), allow);
+  for (Request& r : entry->requests) r(allow);
   const PermissionQuestion& question = entry->question;
   // Closing the dialog is no answer: the page is refused this time and asked again, up to a
   // point. A refusal that is not kept counts the same, or a page could ask on and on.
@@ -366,7 +378,7 @@ bool PermissionPrompts::request(WebKitWebView* view, WebKitPermissionRequest* re
       settle(request, false);
       break;
     case Verdict::Ask:
-      questions->add(std::move(question), request);
+      questions->add(std::move(question), waitingFor(request));
       break;
   }
   return true;
@@ -385,6 +397,35 @@ void PermissionPrompts::remember(const std::string& origin,
     store_ = std::move(*saved);
   } else {
     std::fprintf(stderr, "orvex: the permission answer is not kept: %s\n", saved.error().c_str());
+  }
+}
+
+void PermissionPrompts::askToDownload(WebKitWebView* view,
+                                      std::move_only_function<void(bool allow)> decide) {
+  ViewQuestions* questions = questionsOf(view);
+  if (questions == nullptr) {
+    decide(false);
+    return;
+  }
+  PermissionQuestion question{
+      .origin = questions->origin,
+      .what = "download several files",
+      .permissions = {SitePermission::AutomaticDownloads},
+      .remembered = !questions->origin.empty(),
+      .frame = std::nullopt,
+      .refusal = "Block",
+  };
+  switch (prejudge(store_, question, AskingOrigin::Certainty::Unannounced,
+                   dismissals_.silenced(question.origin))) {
+    case Verdict::Allow:
+      decide(true);
+      break;
+    case Verdict::Deny:
+      decide(false);
+      break;
+    case Verdict::Ask:
+      questions->add(std::move(question), std::move(decide));
+      break;
   }
 }
 

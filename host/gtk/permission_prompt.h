@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "host/permission_questions.h"
@@ -28,6 +29,11 @@ class PermissionPrompts {
   void attach(WebKitWebContext* context);
   // Answers the requests of `view`, asking on `window`.
   void watch(WebKitWebView* view, GtkWindow* window);
+
+  // A download `view`'s page started by itself, beyond what goes ahead unasked: `decide` is
+  // called once, with whether the page's origin may download several files (the remembered
+  // answer, else the person's, asked like the permissions).
+  void askToDownload(WebKitWebView* view, std::move_only_function<void(bool allow)> decide);
 
   // Called by the engine's signal and by the dialog.
   bool request(WebKitWebView* view, WebKitPermissionRequest* request);

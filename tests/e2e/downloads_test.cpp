@@ -1,6 +1,7 @@
 // Downloads as a user starts them, with the real pointer: they land in the private XDG download
 // folder, never over an existing file, leave nothing when they break off or are cancelled, show
-// their progress in the window and are announced on a private session bus.
+// their progress in the window and are announced on a private session bus. Downloads a page
+// starts by itself wait, beyond the first, for the person's answer.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -84,8 +86,9 @@ TEST(Downloads, LandInTheDownloadFolderUnderTheirNamesNumberedWhenTakenAndAreAnn
 
   click(app, "link");
   ASSERT_TRUE(app.waitUntil([&] { return ends.finished == 1; }));
+  ASSERT_TRUE(app.waitUntil([&] { return service.shown().size() == 1; }));
+  // Two more in quick succession: one notification for both.
   click(app, "link");
-  ASSERT_TRUE(app.waitUntil([&] { return ends.finished == 2; }));
   click(app, "attach");
   ASSERT_TRUE(app.waitUntil([&] { return ends.finished == 3; }));
   EXPECT_EQ(ends.failed, 0);
@@ -97,26 +100,106 @@ TEST(Downloads, LandInTheDownloadFolderUnderTheirNamesNumberedWhenTakenAndAreAnn
   EXPECT_EQ(folder.read("hidden_list.csv"), "a,b\n1,2\n");
   EXPECT_EQ(app.eval("location.pathname"), "\"/\"") << "a download leaves the page where it is";
 
-  ASSERT_TRUE(app.waitUntil([&] { return service.shown().size() == 3; }));
+  ASSERT_TRUE(app.waitUntil([&] { return service.shown().size() == 2; }));
+  app.pump(2s);
   const auto shown = service.shown();
-  const char* bodies[] = {"report.txt", "report (1).txt", "hidden_list.csv"};
-  for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(shown[i].summary, "Download complete");
-    EXPECT_EQ(shown[i].body, bodies[i]);
-    EXPECT_EQ(shown[i].appName, "Orvex");
-    EXPECT_EQ(shown[i].icon, "com.kalmora.desktop");
-    EXPECT_EQ(shown[i].desktopEntry, "com.kalmora.desktop");
-    EXPECT_THAT(shown[i].actions, ::testing::Contains("default"));
+  ASSERT_EQ(shown.size(), 2u) << "a burst of downloads is announced once";
+  EXPECT_EQ(shown[0].summary, "Download complete");
+  EXPECT_EQ(shown[0].body, "report.txt");
+  EXPECT_EQ(shown[1].summary, "2 downloads complete");
+  EXPECT_THAT(shown[1].body, ::testing::AnyOf("report (1).txt, hidden_list.csv",
+                                              "hidden_list.csv, report (1).txt"));
+  for (const auto& notification : shown) {
+    EXPECT_EQ(notification.appName, "Orvex");
+    EXPECT_EQ(notification.icon, "com.kalmora.desktop");
+    EXPECT_EQ(notification.desktopEntry, "com.kalmora.desktop");
+    EXPECT_THAT(notification.actions, ::testing::Contains("default"));
   }
 
   // Choosing the notification shows the file in its folder through the opener.
-  service.invoke(2, "default");
+  service.invoke(1, "default");
   ASSERT_TRUE(app.waitUntil([&] { return !app.launcher().records().empty(); }));
-  EXPECT_THAT(app.launcher().records(),
-              ElementsAre(opener::LaunchRecord{opener::LaunchRecord::Action::Reveal,
-                                               {folder.path() + "/report (1).txt"},
-                                               std::nullopt}));
+  EXPECT_THAT(
+      app.launcher().records(),
+      ElementsAre(opener::LaunchRecord{
+          opener::LaunchRecord::Action::Reveal, {folder.path() + "/report.txt"}, std::nullopt}));
 }
+
+// A page that clicks its five download links by script as soon as it loads: no action of the
+// person starts them.
+constexpr int kScriptedDownloads = 5;
+
+void serveScriptedDownloads(LoopbackServer& server) {
+  std::string page = "<!doctype html><title>many files</title>";
+  for (int i = 0; i < kScriptedDownloads; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    page += "<a href=\"/files/" + name + "\" download=\"" + name + "\">" + name + "</a>";
+    server.serve("/files/" + name, {"text/plain", "file " + std::to_string(i)});
+  }
+  // One after another: a click while the last one's navigation is still being decided would
+  // replace it before it becomes a download.
+  page +=
+      "<script>addEventListener('load', () => document.querySelectorAll('a')"
+      ".forEach((a, i) => setTimeout(() => a.click(), 300 * i)));</script>";
+  server.serve("/", {"text/html", page});
+}
+
+struct DownloadsAnswer {
+  int response;  // the question's button the person clicks
+  const char* stored;
+  std::size_t landed;  // files in the folder once answered, of one page's five
+};
+
+class AutomaticDownloadsQuestion : public ::testing::TestWithParam<DownloadsAnswer> {};
+
+TEST_P(AutomaticDownloadsQuestion, TheFirstLandsTheRestWaitForTheAnswerWhichHoldsInTheNextRun) {
+  PrivateSessionBus bus;
+  PrivateDownloadFolder folder;
+  LoopbackServer server;
+  serveScriptedDownloads(server);
+  const std::string origin = "http://127.0.0.1:" + std::to_string(server.port());
+  const std::string data = temporaryFolder();
+  const auto question = [] { return shownToplevel(GTK_TYPE_MESSAGE_DIALOG); };
+  {
+    AppHarness app({.url = server.url("/"), .dataFolder = data});
+    DownloadEnds ends(app);
+    ASSERT_TRUE(app.waitForLoad());
+    ASSERT_TRUE(app.waitUntil([&] { return question() != nullptr; }))
+        << "nobody was asked; " << ends.finished << " downloads ended, in the folder "
+        << ::testing::PrintToString(folder.names());
+    ASSERT_TRUE(app.waitUntil([&] { return ends.finished == 1; }));
+    EXPECT_EQ(folder.names().size(), 1u) << "only the page's first download went ahead";
+    EXPECT_NE(labelTexts(question()).find(origin + " wants to download several files."),
+              std::string::npos)
+        << labelTexts(question());
+    GtkWidget* button =
+        gtk_dialog_get_widget_for_response(GTK_DIALOG(question()), GetParam().response);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(app.waitUntil([&] { return gtk_widget_is_sensitive(button) != FALSE; }));
+    Pointer(app).clickCentre(button);
+    ASSERT_TRUE(app.waitUntil([&] { return ends.finished == kScriptedDownloads; }));
+    EXPECT_EQ(ends.failed, kScriptedDownloads - static_cast<int>(GetParam().landed));
+    EXPECT_EQ(folder.names().size(), GetParam().landed);
+    EXPECT_EQ(question(), nullptr) << "one question for all the waiting downloads";
+    std::ifstream file(data + "/com.kalmora.desktop/site-permissions");
+    const std::string stored((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_NE(stored.find(origin + " automatic-downloads " + GetParam().stored + "\n"),
+              std::string::npos)
+        << stored;
+  }
+  // The next run: the page's first download goes ahead, and the rest as answered, unasked.
+  AppHarness again({.url = server.url("/"), .dataFolder = data});
+  DownloadEnds ends(again);
+  ASSERT_TRUE(again.waitForLoad());
+  ASSERT_TRUE(again.waitUntil([&] { return ends.finished == kScriptedDownloads; }));
+  EXPECT_EQ(folder.names().size(), 2 * GetParam().landed);
+  EXPECT_EQ(question(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AutomaticDownloadsQuestion,
+                         ::testing::Values(DownloadsAnswer{GTK_RESPONSE_REJECT, "deny", 1},
+                                           DownloadsAnswer{GTK_RESPONSE_ACCEPT, "allow",
+                                                           kScriptedDownloads}));
 
 TEST(Downloads, ThatBreakOffLeaveNoFileAndNeedNoNotificationService) {
   PrivateSessionBus bus;  // with no notification service on it

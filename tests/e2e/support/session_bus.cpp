@@ -81,7 +81,16 @@ PrivateSessionBus::PrivateSessionBus() {
   setenv("NO_AT_BRIDGE", "1", 1);
 }
 
-PrivateSessionBus::~PrivateSessionBus() { stop(pid_); }
+PrivateSessionBus::~PrivateSessionBus() {
+  // GLib's shared connection to the session bus ends the process when the bus goes, as at the
+  // end of a session, and toolkit objects may hold it past the program under test: here the bus
+  // goes with the test, and the next test runs in the same process.
+  if (GDBusConnection* shared = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+    g_dbus_connection_set_exit_on_close(shared, FALSE);
+    g_object_unref(shared);
+  }
+  stop(pid_);
+}
 
 void useSessionBus(const std::string& address) {
   setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);

@@ -256,7 +256,7 @@ TEST(SitePermissionFile, KeepsANewerOrForeignFileAsideInsteadOfWritingOverIt) {
 }
 
 TEST(SitePermissionWords, NameEveryPermissionOnceAndReadBack) {
-  for (int i = 0; i <= static_cast<int>(SitePermission::Clipboard); ++i) {
+  for (int i = 0; i <= static_cast<int>(SitePermission::AutomaticDownloads); ++i) {
     const auto permission = static_cast<SitePermission>(i);
     const std::string_view word = permissionWord(permission);
     EXPECT_FALSE(word.empty());
