@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 
+#include "host/away_from_service.h"
 #include "host/builtin/app_commands.h"
 #include "host/builtin/event_commands.h"
 #include "host/page_scripts.h"
@@ -36,17 +37,27 @@ std::string windowsSetupScript(const BridgeKey& key) {
   return setupScript(key) + "\n" + relay;
 }
 
-// The find bar, while open, takes the top of the client area and the page the rest.
+// The site bar and the find bar, while shown, take the top of the client area in that order,
+// and the page the rest.
 void layOut(NativeWindow& w) {
   if (!w.window || !w.view) return;
   RECT client{};
   GetClientRect(w.window->handle(), &client);
   LONG top = 0;
+  if (w.siteBar) {
+    w.siteBar->place(client.right);
+    top = std::min<LONG>(w.siteBar->height(), client.bottom);
+  }
   if (w.findBar) {
-    w.findBar->place(client.right);
-    top = std::min<LONG>(w.findBar->height(), client.bottom);
+    w.findBar->place(client.right, top);
+    top = std::min<LONG>(top + w.findBar->height(), client.bottom);
   }
   w.view->place(RECT{0, top, client.right, client.bottom});
+}
+
+// The opener may block on the system: it runs on a worker.
+void openInBrowser(Application::Native& state, const std::string& address) {
+  state.runAsync([open = state.builder.opener(), address] { open(address); });
 }
 
 bool perform(NativeWindow& w, WindowAction action) {
@@ -65,6 +76,25 @@ void offerFindBar(NativeWindow& w) {
                            .action = [slot](WindowAction action) { return perform(*slot, action); },
                            .toggled = [slot] { layOut(*slot); }});
   if (bar) w.findBar = std::move(*bar);
+}
+
+// The bar says where the page is while it is not the service's; one that cannot be made is not
+// shown.
+void offerSiteBar(Application::Native& state, NativeWindow& w, const std::string& serviceAddress) {
+  NativeWindow* slot = &w;
+  Application::Native* app = &state;
+  auto bar = win::SiteBar::create(w.window->handle(), state.context.product.name,
+                                  {.openInBrowser =
+                                       [app, slot] {
+                                         if (!slot->shownAddress.empty())
+                                           openInBrowser(*app, slot->shownAddress);
+                                       },
+                                   .backToService =
+                                       [slot, serviceAddress] {
+                                         if (slot->view) slot->view->navigate(serviceAddress);
+                                       },
+                                   .toggled = [slot] { layOut(*slot); }});
+  if (bar) w.siteBar = std::move(*bar);
 }
 
 }  // namespace
@@ -197,6 +227,15 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
     options.findMatches = [slot](const FindMatches& matches) {
       if (slot->findBar) slot->findBar->show(matches);
     };
+    options.serviceName = state->context.product.name;
+    options.addressShown = [slot, serviceAddress = settings.url](const std::string& address) {
+      slot->shownAddress = address;
+      if (slot->siteBar) {
+        slot->siteBar->follow(
+            awayFromService(serviceAddress, address, localOrigin(LocalOriginForm::HttpHost)));
+      }
+    };
+    options.openInBrowser = [state](const std::string& address) { openInBrowser(*state, address); };
     auto view = webViews(entry->window->handle(), settings, options);
     // Nothing has been shown yet: a failure leaves no window behind (the destructors close it).
     if (!view) return std::unexpected(view.error());
@@ -208,6 +247,7 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
             state->events.emit(event, payload, label);
           });
     }
+    offerSiteBar(*state, *entry, settings.url);
     offerFindBar(*entry);
     layOut(*entry);
     ++state->openWindows;

@@ -103,12 +103,12 @@ bool FindBar::isOpen() const { return IsWindowVisible(bar_) != FALSE; }
 
 int FindBar::height() const { return isOpen() ? scaled(kHeight, dpi_) : 0; }
 
-void FindBar::place(int width) {
+void FindBar::place(int width, int top) {
   useScale(windowDpi(parent_));
   const int margin = scaled(kMargin, dpi_);
   const int height = scaled(kHeight, dpi_);
   const int fieldWidth = scaled(kFieldWidth, dpi_);
-  SetWindowPos(bar_, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(bar_, nullptr, 0, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   SetWindowPos(field_, nullptr, margin, margin, fieldWidth, height - 2 * margin,
                SWP_NOZORDER | SWP_NOACTIVATE);
   SetWindowPos(count_, nullptr, 2 * margin + fieldWidth, margin, scaled(kCountWidth, dpi_),

@@ -40,8 +40,8 @@ class FindBar {
   bool isOpen() const;
   // Physical pixels at the window's scale; 0 while closed.
   int height() const;
-  // Across the top of the window's client area, `width` physical pixels wide.
-  void place(int width);
+  // Across the window's client area `top` physical pixels down, `width` wide.
+  void place(int width, int top = 0);
   void show(const FindMatches& matches);
 
   HWND handle() const { return bar_; }

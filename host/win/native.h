@@ -18,6 +18,7 @@
 #include "host/win/find_bar.h"
 #include "host/win/main_window.h"
 #include "host/win/single_instance.h"
+#include "host/win/site_bar.h"
 #include "host/win/ui_thread.h"
 #include "host/win/web_view.h"
 #include "host/worker_pool.h"
@@ -30,6 +31,10 @@ struct NativeWindow {
   std::unique_ptr<win::FileDropRegistration> drops;
   // Only where the web view can find in page.
   std::unique_ptr<win::FindBar> findBar;
+  // Shown while the page is not the service's.
+  std::unique_ptr<win::SiteBar> siteBar;
+  // The top document's address as the engine last said.
+  std::string shownAddress;
   // Declared after the window, so destroyed before it: the web view closes while its window
   // still exists.
   std::unique_ptr<win::WebView> view;

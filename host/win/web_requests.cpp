@@ -5,19 +5,12 @@
 #include <memory>
 
 #include "host/page_message.h"
+#include "host/win/com_text.h"
 #include "host/win/text.h"
 #include "local_pages/local_origin_form.h"
 
 namespace orvex::host::win {
 namespace {
-
-// A string the component handed out, freed as it asks.
-std::optional<std::string> takeString(HRESULT result, LPWSTR text) {
-  std::optional<std::string> out;
-  if (SUCCEEDED(result) && text != nullptr) out = narrow(text);
-  CoTaskMemFree(text);
-  return out;
-}
 
 std::optional<std::string> header(ICoreWebView2HttpRequestHeaders* headers, const wchar_t* name) {
   if (headers == nullptr) return std::nullopt;

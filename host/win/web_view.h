@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -53,6 +54,12 @@ struct WebViewOptions {
   std::function<bool(WindowAction action)> windowAction = {};
   // Where find in page stands, each time the engine says it changed.
   std::function<void(const FindMatches& matches)> findMatches = {};
+  // The service's name, on our page when the service cannot be reached.
+  std::string serviceName = {};
+  // The top document's address, each time it changes.
+  std::function<void(const std::string& address)> addressShown = {};
+  // Hands a link to the system's browser (the context menu's item); none: not offered.
+  std::function<void(const std::string& address)> openInBrowser = {};
 };
 
 // A web view filling its window's client area.
@@ -72,6 +79,10 @@ class WebView {
   virtual void goBack() {}
   virtual void goForward() {}
   virtual void reload() {}
+  // Loads `address` in the top document.
+  virtual void navigate(const std::string& address) { (void)address; }
+  // When the address that could not be loaded is tried again; none while nothing waits.
+  virtual std::optional<std::chrono::seconds> retryWaiting() const { return std::nullopt; }
   // Find in page, where the component can: the find bar is offered only then.
   virtual bool canFind() const { return false; }
   // Looks for `term` (UTF-8) from the start of the page, case-insensitive, highlighting every

@@ -3,8 +3,12 @@
 #include <functional>
 #include <optional>
 
+#include "host/win/com_text.h"
+#include "host/win/context_menu.h"
 #include "host/win/environment_options.h"
+#include "host/win/script_dialogs.h"
 #include "host/win/text.h"
+#include "host/win/unreachable.h"
 #include "host/win/virtual_keys.h"
 #include "host/win/web_requests.h"
 #include "host/win/web_settings.h"
@@ -77,6 +81,12 @@ class WebView2View final : public WebView {
   void reload() override {
     if (webview_) webview_->Reload();
   }
+  void navigate(const std::string& address) override {
+    if (webview_) webview_->Navigate(widen(address).c_str());
+  }
+  std::optional<std::chrono::seconds> retryWaiting() const override {
+    return failedLoads_ ? failedLoads_->waiting() : std::nullopt;
+  }
   bool canFind() const override { return find_ != nullptr; }
   void find(const std::string& term) override {
     if (find_) find_->find(term);
@@ -91,10 +101,17 @@ class WebView2View final : public WebView {
     if (!controller_) return;
     if (find_) find_->detach();
     find_.reset();
+    if (failedLoads_) failedLoads_->detach();
+    failedLoads_.reset();
+    if (menus_) menus_->detach();
+    menus_.reset();
+    if (dialogs_) dialogs_->detach();
+    dialogs_.reset();
     if (webview_) {
       webview_->remove_WebResourceRequested(requested_);
       webview_->remove_NewWindowRequested(newWindow_);
       webview_->remove_ContentLoading(contentLoading_);
+      webview_->remove_SourceChanged(sourceChanged_);
     }
     controller_->remove_AcceleratorKeyPressed(acceleratorKey_);
     controller_->Close();
@@ -108,8 +125,14 @@ class WebView2View final : public WebView {
   EventRegistrationToken newWindow_{};
   EventRegistrationToken contentLoading_{};
   EventRegistrationToken acceleratorKey_{};
+  EventRegistrationToken sourceChanged_{};
   // None where the runtime cannot find in page.
   std::shared_ptr<WebViewFind> find_;
+  std::shared_ptr<FailedLoads> failedLoads_;
+  // None where the runtime cannot tell about its context menus.
+  std::shared_ptr<ContextMenus> menus_;
+  // None where the engine's own dialogs cannot be switched off.
+  std::shared_ptr<ScriptDialogs> dialogs_;
 
  private:
   Ref<ICoreWebView2Environment> environment_;
@@ -265,6 +288,23 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(const Create
   }
   if (options.findMatches) {
     view->find_ = WebViewFind::attach(environment->get(), webview.get(), options.findMatches);
+  }
+  view->failedLoads_ = FailedLoads::attach(webview.get(), options.serviceName, settings.url);
+  if (options.openInBrowser) {
+    view->menus_ = ContextMenus::attach(environment->get(), webview.get(), options.openInBrowser);
+  }
+  view->dialogs_ = ScriptDialogs::attach(webview.get(), parent, options.ui);
+  if (options.addressShown) {
+    auto changed = makeHandler<SourceChanged>(
+        [shown = options.addressShown](ICoreWebView2* sender,
+                                       ICoreWebView2SourceChangedEventArgs*) {
+          LPWSTR source = nullptr;
+          if (sender == nullptr) return S_OK;
+          const HRESULT got = sender->get_Source(&source);
+          shown(takeString(got, source).value_or(""));
+          return S_OK;
+        });
+    webview->add_SourceChanged(changed.get(), &view->sourceChanged_);
   }
   // Dropped files are reported to pages by the window; the view must not navigate to them.
   if (auto dropping = controller->query<ICoreWebView2Controller4>(IID_ICoreWebView2Controller4)) {

@@ -37,5 +37,23 @@ using FindMatchCountChanged =
 using FindActiveMatchChanged = Handler<ICoreWebView2FindActiveMatchIndexChangedEventHandler,
                                        IID_ICoreWebView2FindActiveMatchIndexChangedEventHandler,
                                        ICoreWebView2Find*, IUnknown*>;
+using NavigationStarting = Handler<ICoreWebView2NavigationStartingEventHandler,
+                                   IID_ICoreWebView2NavigationStartingEventHandler, ICoreWebView2*,
+                                   ICoreWebView2NavigationStartingEventArgs*>;
+using NavigationCompleted = Handler<ICoreWebView2NavigationCompletedEventHandler,
+                                    IID_ICoreWebView2NavigationCompletedEventHandler,
+                                    ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>;
+using SourceChanged =
+    Handler<ICoreWebView2SourceChangedEventHandler, IID_ICoreWebView2SourceChangedEventHandler,
+            ICoreWebView2*, ICoreWebView2SourceChangedEventArgs*>;
+using ContextMenuRequested = Handler<ICoreWebView2ContextMenuRequestedEventHandler,
+                                     IID_ICoreWebView2ContextMenuRequestedEventHandler,
+                                     ICoreWebView2*, ICoreWebView2ContextMenuRequestedEventArgs*>;
+using CustomItemSelected = Handler<ICoreWebView2CustomItemSelectedEventHandler,
+                                   IID_ICoreWebView2CustomItemSelectedEventHandler,
+                                   ICoreWebView2ContextMenuItem*, IUnknown*>;
+using ScriptDialogOpening = Handler<ICoreWebView2ScriptDialogOpeningEventHandler,
+                                    IID_ICoreWebView2ScriptDialogOpeningEventHandler,
+                                    ICoreWebView2*, ICoreWebView2ScriptDialogOpeningEventArgs*>;
 
 }  // namespace orvex::host::win

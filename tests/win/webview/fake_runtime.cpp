@@ -46,6 +46,13 @@ class Counted : public ComObject<Stub, Ids...> {
 
 std::string text(const wchar_t* value) { return value != nullptr ? narrow(value) : "(null)"; }
 
+bool isFrom(REFIID id, std::initializer_list<const IID*> ids) {
+  for (const IID* one : ids) {
+    if (IsEqualIID(id, *one)) return true;
+  }
+  return false;
+}
+
 class FakeSettings final : public Counted<StubICoreWebView2Settings9, IID_ICoreWebView2Settings,
                                           IID_ICoreWebView2Settings2, IID_ICoreWebView2Settings3,
                                           IID_ICoreWebView2Settings4, IID_ICoreWebView2Settings5,
@@ -362,6 +369,321 @@ class FakeKeyArgs final : public Counted<StubICoreWebView2AcceleratorKeyPressedE
   BOOL handled_ = FALSE;
 };
 
+// Every handler added for one event, by token, as the engine keeps them: any number may listen.
+template <typename Handler>
+class HandlerList {
+ public:
+  void add(Handler* handler, EventRegistrationToken* token) {
+    token->value = ++last_;
+    handlers_.emplace(token->value, Ref<Handler>::share(handler));
+  }
+  void remove(EventRegistrationToken token) { handlers_.erase(token.value); }
+  void clear() { handlers_.clear(); }
+  // A copy, so that a handler may remove itself or another while the event runs.
+  template <typename... Args>
+  void raise(Args... args) {
+    std::vector<Ref<Handler>> now;
+    for (const auto& [token, handler] : handlers_) now.push_back(handler);
+    for (const auto& handler : now) handler->Invoke(args...);
+  }
+  bool empty() const { return handlers_.empty(); }
+
+ private:
+  std::map<INT64, Ref<Handler>> handlers_;
+  INT64 last_ = 0;
+};
+
+class FakeStartingArgs final : public Counted<StubICoreWebView2NavigationStartingEventArgs,
+                                              IID_ICoreWebView2NavigationStartingEventArgs> {
+ public:
+  FakeStartingArgs(FakeRuntime& runtime, std::wstring uri, UINT64 id)
+      : Counted(runtime), uri_(std::move(uri)), id_(id) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copyOut(uri_, uri); }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+    *id = id_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
+    *value = FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* value) override {
+    *value = FALSE;
+    return S_OK;
+  }
+
+ private:
+  std::wstring uri_;
+  UINT64 id_;
+};
+
+class FakeCompletedArgs final : public Counted<StubICoreWebView2NavigationCompletedEventArgs,
+                                               IID_ICoreWebView2NavigationCompletedEventArgs> {
+ public:
+  FakeCompletedArgs(FakeRuntime& runtime, UINT64 id, bool succeeded,
+                    COREWEBVIEW2_WEB_ERROR_STATUS status)
+      : Counted(runtime), id_(id), succeeded_(succeeded), status_(status) {}
+  HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* value) override {
+    *value = succeeded_ ? TRUE : FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* value) override {
+    *value = status_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+    *id = id_;
+    return S_OK;
+  }
+
+ private:
+  UINT64 id_;
+  bool succeeded_;
+  COREWEBVIEW2_WEB_ERROR_STATUS status_;
+};
+
+class FakeMenuItems;
+
+class FakeMenuItem final
+    : public Counted<StubICoreWebView2ContextMenuItem, IID_ICoreWebView2ContextMenuItem> {
+ public:
+  FakeMenuItem(FakeRuntime& runtime, const FakeMenuEntry& entry, INT32 id);
+  HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* value) override { return copyOut(name_, value); }
+  HRESULT STDMETHODCALLTYPE get_Label(LPWSTR* value) override { return copyOut(label_, value); }
+  HRESULT STDMETHODCALLTYPE get_CommandId(INT32* value) override {
+    *value = id_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Kind(COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND* value) override {
+    *value = children_ ? COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_SUBMENU
+                       : COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_COMMAND;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Children(ICoreWebView2ContextMenuItemCollection** value) override;
+  // Raised only for items the program made.
+  HRESULT STDMETHODCALLTYPE
+  add_CustomItemSelected(ICoreWebView2CustomItemSelectedEventHandler* handler,
+                         EventRegistrationToken* token) override {
+    runtime_.record("MenuItem.add_CustomItemSelected");
+    selected_.add(handler, token);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_CustomItemSelected(EventRegistrationToken token) override {
+    runtime_.record("MenuItem.remove_CustomItemSelected");
+    selected_.remove(token);
+    return S_OK;
+  }
+
+  const std::wstring& name() const { return name_; }
+  const std::wstring& label() const { return label_; }
+  FakeMenuItems* children() const;
+  void pick() {
+    if (name_ == L"custom")
+      selected_.raise(static_cast<ICoreWebView2ContextMenuItem*>(this),
+                      static_cast<IUnknown*>(nullptr));
+  }
+
+ private:
+  std::wstring name_;
+  std::wstring label_;
+  INT32 id_;
+  Ref<ICoreWebView2ContextMenuItemCollection> children_;
+  HandlerList<ICoreWebView2CustomItemSelectedEventHandler> selected_;
+};
+
+class FakeMenuItems final : public Counted<StubICoreWebView2ContextMenuItemCollection,
+                                           IID_ICoreWebView2ContextMenuItemCollection> {
+ public:
+  FakeMenuItems(FakeRuntime& runtime, const std::vector<FakeMenuEntry>& entries)
+      : Counted(runtime) {
+    for (const FakeMenuEntry& entry : entries) {
+      items_.push_back(Ref<ICoreWebView2ContextMenuItem>::adopt(
+          new FakeMenuItem(runtime, entry, static_cast<INT32>(items_.size()))));
+    }
+  }
+  HRESULT STDMETHODCALLTYPE get_Count(UINT32* value) override {
+    *value = static_cast<UINT32>(items_.size());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetValueAtIndex(UINT32 index,
+                                            ICoreWebView2ContextMenuItem** value) override {
+    if (index >= items_.size()) return E_INVALIDARG;
+    *value = items_[index].get();
+    (*value)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE RemoveValueAtIndex(UINT32 index) override {
+    if (index >= items_.size()) return E_INVALIDARG;
+    items_.erase(items_.begin() + index);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE InsertValueAtIndex(UINT32 index,
+                                               ICoreWebView2ContextMenuItem* value) override {
+    if (index > items_.size() || value == nullptr) return E_INVALIDARG;
+    items_.insert(items_.begin() + index, Ref<ICoreWebView2ContextMenuItem>::share(value));
+    return S_OK;
+  }
+
+  // "name", "name:label" for the program's own items, and "name/child" for a submenu's items.
+  void describe(std::vector<std::wstring>& out, const std::wstring& within) const {
+    for (const auto& held : items_) {
+      auto* item = static_cast<FakeMenuItem*>(held.get());
+      std::wstring shown = within + item->name();
+      if (item->name() == L"custom") shown += L":" + item->label();
+      out.push_back(shown);
+      if (FakeMenuItems* children = item->children()) children->describe(out, shown + L"/");
+    }
+  }
+  FakeMenuItem* withLabel(const std::wstring& label) const {
+    for (const auto& held : items_) {
+      auto* item = static_cast<FakeMenuItem*>(held.get());
+      if (item->label() == label) return item;
+    }
+    return nullptr;
+  }
+
+ private:
+  std::vector<Ref<ICoreWebView2ContextMenuItem>> items_;
+};
+
+FakeMenuItem::FakeMenuItem(FakeRuntime& runtime, const FakeMenuEntry& entry, INT32 id)
+    : Counted(runtime), name_(entry.name), label_(entry.label), id_(id) {
+  if (!entry.children.empty()) {
+    children_ = Ref<ICoreWebView2ContextMenuItemCollection>::adopt(
+        new FakeMenuItems(runtime, entry.children));
+  }
+}
+
+HRESULT STDMETHODCALLTYPE
+FakeMenuItem::get_Children(ICoreWebView2ContextMenuItemCollection** value) {
+  *value = children_.get();
+  if (*value != nullptr) (*value)->AddRef();
+  return S_OK;
+}
+
+FakeMenuItems* FakeMenuItem::children() const {
+  return static_cast<FakeMenuItems*>(children_.get());
+}
+
+class FakeMenuTarget final
+    : public Counted<StubICoreWebView2ContextMenuTarget, IID_ICoreWebView2ContextMenuTarget> {
+ public:
+  FakeMenuTarget(FakeRuntime& runtime, std::wstring link)
+      : Counted(runtime), link_(std::move(link)) {}
+  HRESULT STDMETHODCALLTYPE get_HasLinkUri(BOOL* value) override {
+    *value = link_.empty() ? FALSE : TRUE;
+    return S_OK;
+  }
+  // Null without a link, as the engine documents.
+  HRESULT STDMETHODCALLTYPE get_LinkUri(LPWSTR* value) override {
+    if (link_.empty()) {
+      *value = nullptr;
+      return S_OK;
+    }
+    return copyOut(link_, value);
+  }
+
+ private:
+  std::wstring link_;
+};
+
+class FakeMenuArgs final : public Counted<StubICoreWebView2ContextMenuRequestedEventArgs,
+                                          IID_ICoreWebView2ContextMenuRequestedEventArgs> {
+ public:
+  FakeMenuArgs(FakeRuntime& runtime, Ref<ICoreWebView2ContextMenuItemCollection> items,
+               std::wstring link)
+      : Counted(runtime), items_(std::move(items)), link_(std::move(link)) {}
+  HRESULT STDMETHODCALLTYPE get_MenuItems(ICoreWebView2ContextMenuItemCollection** value) override {
+    *value = items_.get();
+    (*value)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ContextMenuTarget(ICoreWebView2ContextMenuTarget** value) override {
+    *value = new FakeMenuTarget(runtime_, link_);
+    return S_OK;
+  }
+
+ private:
+  Ref<ICoreWebView2ContextMenuItemCollection> items_;
+  std::wstring link_;
+};
+
+class FakeDialogDeferral final
+    : public Counted<StubICoreWebView2Deferral, IID_ICoreWebView2Deferral> {
+ public:
+  FakeDialogDeferral(FakeRuntime& runtime, std::shared_ptr<FakeDialogOutcome> outcome)
+      : Counted(runtime), outcome_(std::move(outcome)) {}
+  HRESULT STDMETHODCALLTYPE Complete() override {
+    runtime_.record("DialogDeferral.Complete");
+    ++outcome_->completions;
+    return S_OK;
+  }
+
+ private:
+  std::shared_ptr<FakeDialogOutcome> outcome_;
+};
+
+class FakeDialogArgs final : public Counted<StubICoreWebView2ScriptDialogOpeningEventArgs,
+                                            IID_ICoreWebView2ScriptDialogOpeningEventArgs> {
+ public:
+  FakeDialogArgs(FakeRuntime& runtime, COREWEBVIEW2_SCRIPT_DIALOG_KIND kind, std::wstring uri,
+                 std::wstring message, std::wstring defaultText,
+                 std::shared_ptr<FakeDialogOutcome> outcome)
+      : Counted(runtime),
+        kind_(kind),
+        uri_(std::move(uri)),
+        message_(std::move(message)),
+        defaultText_(std::move(defaultText)),
+        outcome_(std::move(outcome)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* value) override { return copyOut(uri_, value); }
+  HRESULT STDMETHODCALLTYPE get_Kind(COREWEBVIEW2_SCRIPT_DIALOG_KIND* value) override {
+    *value = kind_;
+    return S_OK;
+  }
+  // Empty for the question before leaving, as the engine documents.
+  HRESULT STDMETHODCALLTYPE get_Message(LPWSTR* value) override {
+    return copyOut(kind_ == COREWEBVIEW2_SCRIPT_DIALOG_KIND_BEFOREUNLOAD ? L"" : message_, value);
+  }
+  HRESULT STDMETHODCALLTYPE get_DefaultText(LPWSTR* value) override {
+    return copyOut(defaultText_, value);
+  }
+  HRESULT STDMETHODCALLTYPE get_ResultText(LPWSTR* value) override {
+    return copyOut(resultText_, value);
+  }
+  HRESULT STDMETHODCALLTYPE put_ResultText(LPCWSTR value) override {
+    resultText_ = value != nullptr ? value : L"";
+    return S_OK;
+  }
+  // The page reads the answer when the event is over: after the handler returned, or once the
+  // deferral is completed. Accepting after that changes nothing.
+  HRESULT STDMETHODCALLTYPE Accept() override {
+    runtime_.record("DialogArgs.Accept");
+    if (over()) return S_OK;
+    outcome_->accepted = true;
+    outcome_->resultText = resultText_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override {
+    runtime_.record("DialogArgs.GetDeferral");
+    if (over()) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    outcome_->deferred = true;
+    *deferral = new FakeDialogDeferral(runtime_, outcome_);
+    return S_OK;
+  }
+  void handlerReturned() { returned_ = true; }
+
+ private:
+  COREWEBVIEW2_SCRIPT_DIALOG_KIND kind_;
+  std::wstring uri_;
+  std::wstring message_;
+  std::wstring defaultText_;
+  std::wstring resultText_;
+  std::shared_ptr<FakeDialogOutcome> outcome_;
+  bool returned_ = false;
+
+  bool over() const { return (returned_ && !outcome_->deferred) || outcome_->completions > 0; }
+};
+
 }  // namespace
 
 class FakeWebView final
@@ -378,11 +700,119 @@ class FakeWebView final
   explicit FakeWebView(FakeRuntime& runtime) : Counted(runtime) { runtime_.setWebView(this); }
   ~FakeWebView() override { runtime_.setWebView(nullptr); }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
-    if (!runtime_.behaviour().find && IsEqualIID(id, IID_ICoreWebView2_28)) {
+    const bool withoutMenus = !runtime_.behaviour().contextMenus;
+    if ((!runtime_.behaviour().find && IsEqualIID(id, IID_ICoreWebView2_28)) ||
+        (withoutMenus &&
+         isFrom(id, {&IID_ICoreWebView2_11, &IID_ICoreWebView2_12, &IID_ICoreWebView2_13,
+                     &IID_ICoreWebView2_14, &IID_ICoreWebView2_15, &IID_ICoreWebView2_16,
+                     &IID_ICoreWebView2_17, &IID_ICoreWebView2_18, &IID_ICoreWebView2_19,
+                     &IID_ICoreWebView2_20, &IID_ICoreWebView2_21, &IID_ICoreWebView2_22,
+                     &IID_ICoreWebView2_23, &IID_ICoreWebView2_24, &IID_ICoreWebView2_25,
+                     &IID_ICoreWebView2_26, &IID_ICoreWebView2_27, &IID_ICoreWebView2_28}))) {
       *out = nullptr;
       return E_NOINTERFACE;
     }
     return queryOldOrNew(id, out);
+  }
+
+  HRESULT STDMETHODCALLTYPE
+  add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                         EventRegistrationToken* token) override {
+    runtime_.record("WebView.add_NavigationStarting");
+    starting_.add(handler, token);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override {
+    runtime_.record("WebView.remove_NavigationStarting");
+    starting_.remove(token);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                          EventRegistrationToken* token) override {
+    runtime_.record("WebView.add_NavigationCompleted");
+    completed_.add(handler, token);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken token) override {
+    runtime_.record("WebView.remove_NavigationCompleted");
+    completed_.remove(token);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_SourceChanged(ICoreWebView2SourceChangedEventHandler* handler,
+                                              EventRegistrationToken* token) override {
+    runtime_.record("WebView.add_SourceChanged");
+    sourceChanged_.add(handler, token);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_SourceChanged(EventRegistrationToken token) override {
+    runtime_.record("WebView.remove_SourceChanged");
+    sourceChanged_.remove(token);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override { return copyOut(source_, uri); }
+  // The engine's own content: the document's address is about:blank, its origin opaque.
+  HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override {
+    runtime_.record("WebView.NavigateToString");
+    runtime_.shownString = html != nullptr ? html : L"";
+    FakeRuntime* runtime = &runtime_;
+    runtime_.later([runtime] { runtime->navigate(L"about:blank"); });
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_ContextMenuRequested(ICoreWebView2ContextMenuRequestedEventHandler* handler,
+                           EventRegistrationToken* token) override {
+    runtime_.record("WebView.add_ContextMenuRequested");
+    menus_.add(handler, token);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_ContextMenuRequested(EventRegistrationToken token) override {
+    runtime_.record("WebView.remove_ContextMenuRequested");
+    menus_.remove(token);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_ScriptDialogOpening(ICoreWebView2ScriptDialogOpeningEventHandler* handler,
+                          EventRegistrationToken* token) override {
+    runtime_.record("WebView.add_ScriptDialogOpening");
+    dialogs_.add(handler, token);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(EventRegistrationToken token) override {
+    runtime_.record("WebView.remove_ScriptDialogOpening");
+    dialogs_.remove(token);
+    return S_OK;
+  }
+
+  UINT64 raiseNavigation(const std::wstring& uri, bool succeeded,
+                         COREWEBVIEW2_WEB_ERROR_STATUS status) {
+    const UINT64 id = ++navigations_;
+    auto starting = Ref<FakeStartingArgs>::adopt(new FakeStartingArgs(runtime_, uri, id));
+    starting_.raise(static_cast<ICoreWebView2*>(this),
+                    static_cast<ICoreWebView2NavigationStartingEventArgs*>(starting.get()));
+    // The error page of a failed navigation commits with the failed address too.
+    source_ = uri;
+    sourceChanged_.raise(static_cast<ICoreWebView2*>(this),
+                         static_cast<ICoreWebView2SourceChangedEventArgs*>(nullptr));
+    auto completed =
+        Ref<FakeCompletedArgs>::adopt(new FakeCompletedArgs(runtime_, id, succeeded, status));
+    completed_.raise(static_cast<ICoreWebView2*>(this),
+                     static_cast<ICoreWebView2NavigationCompletedEventArgs*>(completed.get()));
+    return id;
+  }
+  Ref<FakeMenuItems> raiseContextMenu(const std::vector<FakeMenuEntry>& entries,
+                                      const std::wstring& link) {
+    auto items = Ref<FakeMenuItems>::adopt(new FakeMenuItems(runtime_, entries));
+    auto args = Ref<FakeMenuArgs>::adopt(new FakeMenuArgs(
+        runtime_, Ref<ICoreWebView2ContextMenuItemCollection>::share(items.get()), link));
+    menus_.raise(static_cast<ICoreWebView2*>(this),
+                 static_cast<ICoreWebView2ContextMenuRequestedEventArgs*>(args.get()));
+    return items;
+  }
+  void raiseDialog(Ref<FakeDialogArgs> args) {
+    dialogs_.raise(static_cast<ICoreWebView2*>(this),
+                   static_cast<ICoreWebView2ScriptDialogOpeningEventArgs*>(args.get()));
+    args->handlerReturned();
   }
 
   HRESULT STDMETHODCALLTYPE GoBack() override {
@@ -490,6 +920,11 @@ class FakeWebView final
 
   // The engine lets go of every handler when its controller closes.
   void dropHandlers() {
+    starting_.clear();
+    completed_.clear();
+    sourceChanged_.clear();
+    menus_.clear();
+    dialogs_.clear();
     requested_.reset();
     newWindow_.reset();
     contentLoading_.reset();
@@ -528,6 +963,13 @@ class FakeWebView final
   Ref<ICoreWebView2WebResourceRequestedEventHandler> requested_;
   Ref<ICoreWebView2NewWindowRequestedEventHandler> newWindow_;
   Ref<ICoreWebView2ContentLoadingEventHandler> contentLoading_;
+  HandlerList<ICoreWebView2NavigationStartingEventHandler> starting_;
+  HandlerList<ICoreWebView2NavigationCompletedEventHandler> completed_;
+  HandlerList<ICoreWebView2SourceChangedEventHandler> sourceChanged_;
+  HandlerList<ICoreWebView2ContextMenuRequestedEventHandler> menus_;
+  HandlerList<ICoreWebView2ScriptDialogOpeningEventHandler> dialogs_;
+  std::wstring source_ = L"about:blank";
+  UINT64 navigations_ = 0;
 };
 
 class FakeController final
@@ -621,13 +1063,33 @@ class FakeEnvironment final
  public:
   explicit FakeEnvironment(FakeRuntime& runtime) : Counted(runtime) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
-    if (!runtime_.behaviour().find && IsEqualIID(id, IID_ICoreWebView2Environment15)) {
+    const bool withoutMenus = !runtime_.behaviour().contextMenus;
+    if ((!runtime_.behaviour().find && IsEqualIID(id, IID_ICoreWebView2Environment15)) ||
+        (withoutMenus &&
+         isFrom(id, {&IID_ICoreWebView2Environment9, &IID_ICoreWebView2Environment10,
+                     &IID_ICoreWebView2Environment11, &IID_ICoreWebView2Environment12,
+                     &IID_ICoreWebView2Environment13, &IID_ICoreWebView2Environment14,
+                     &IID_ICoreWebView2Environment15}))) {
       *out = nullptr;
       return E_NOINTERFACE;
     }
     return queryOldOrNew(id, out);
   }
 
+  // The engine names the program's own items "custom".
+  HRESULT STDMETHODCALLTYPE CreateContextMenuItem(LPCWSTR label, IStream*,
+                                                  COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND kind,
+                                                  ICoreWebView2ContextMenuItem** item) override {
+    runtime_.record("Environment.CreateContextMenuItem " + text(label) + " " +
+                    std::to_string(kind));
+    *item = new FakeMenuItem(runtime_, FakeMenuEntry{L"custom", label ? label : L"", {}},
+                             1000 + ++customItems_);
+    return S_OK;
+  }
+
+  INT32 customItems_ = 0;
+
+ public:
   HRESULT STDMETHODCALLTYPE CreateFindOptions(ICoreWebView2FindOptions** options) override {
     runtime_.record("Environment.CreateFindOptions");
     *options = new FakeFindOptions(runtime_);
@@ -677,7 +1139,10 @@ class FakeEnvironment final
 FakeRuntime::FakeRuntime(Behaviour behaviour)
     : behaviour_(behaviour), ui_(host::win::UiThread::create()) {}
 
-FakeRuntime::~FakeRuntime() { runPendingMessages(); }
+FakeRuntime::~FakeRuntime() {
+  lastMenu_.reset();
+  runPendingMessages();
+}
 
 host::win::CreateEnvironment FakeRuntime::creator() {
   return [this](PCWSTR browserFolder, PCWSTR dataFolder, ICoreWebView2EnvironmentOptions* options,
@@ -741,6 +1206,42 @@ bool FakeRuntime::pressKey(UINT virtualKey, std::initializer_list<UINT> held) {
 
 void FakeRuntime::showMatches(int active, int total) {
   if (webview_ != nullptr) webview_->showMatches(active, total);
+}
+
+UINT64 FakeRuntime::navigate(const std::wstring& uri, bool succeeded,
+                             COREWEBVIEW2_WEB_ERROR_STATUS status) {
+  return webview_ != nullptr ? webview_->raiseNavigation(uri, succeeded, status) : 0;
+}
+
+std::vector<std::wstring> FakeRuntime::openContextMenu(const std::vector<FakeMenuEntry>& items,
+                                                       const std::wstring& link) {
+  std::vector<std::wstring> shown;
+  if (webview_ == nullptr) return shown;
+  auto menu = webview_->raiseContextMenu(items, link);
+  menu->describe(shown, L"");
+  lastMenu_ =
+      Ref<IUnknown>::share(static_cast<ICoreWebView2ContextMenuItemCollection*>(menu.get()));
+  return shown;
+}
+
+bool FakeRuntime::pickMenuItem(const std::wstring& label) {
+  if (!lastMenu_) return false;
+  auto* menu = static_cast<FakeMenuItems*>(
+      static_cast<ICoreWebView2ContextMenuItemCollection*>(lastMenu_.get()));
+  FakeMenuItem* item = menu->withLabel(label);
+  if (item == nullptr) return false;
+  item->pick();
+  return true;
+}
+
+std::shared_ptr<FakeDialogOutcome> FakeRuntime::openScriptDialog(
+    COREWEBVIEW2_SCRIPT_DIALOG_KIND kind, const std::wstring& uri, const std::wstring& message,
+    const std::wstring& defaultText) {
+  auto outcome = std::make_shared<FakeDialogOutcome>();
+  if (webview_ == nullptr) return outcome;
+  webview_->raiseDialog(Ref<FakeDialogArgs>::adopt(
+      new FakeDialogArgs(*this, kind, uri, message, defaultText, outcome)));
+  return outcome;
 }
 
 std::size_t FakeRuntime::indexOf(const std::string& prefix) const {

@@ -40,6 +40,24 @@ struct FakeResponse {
   std::string body;
 };
 
+// One item of a context menu as the engine builds it: its unlocalised name ("copy",
+// "openLinkInNewWindow", "custom" for items the program made), its label and its children.
+struct FakeMenuEntry {
+  std::wstring name;
+  std::wstring label;
+  std::vector<FakeMenuEntry> children;  // a submenu when not empty
+};
+
+// What the page got from one script dialog.
+struct FakeDialogOutcome {
+  bool accepted = false;
+  std::wstring resultText;
+  bool deferred = false;
+  int completions = 0;  // of the deferral
+  // The handler returned without a deferral, or the deferral was completed.
+  bool settled() const { return !deferred || completions > 0; }
+};
+
 // How the fake runtime behaves; each failure ends its step with the code given.
 struct FakeBehaviour {
   HRESULT environmentStart = S_OK;   // returned by the creating function itself
@@ -47,6 +65,7 @@ struct FakeBehaviour {
   HRESULT controllerResult = S_OK;   // passed to the controller's completion
   bool newerInterfaces = true;       // ICoreWebView2_22, Controller2..4 and Settings2..9
   bool find = true;                  // ICoreWebView2_28 and Environment15: find in page
+  bool contextMenus = true;          // ICoreWebView2_11 and Environment9: context menus
 };
 
 class FakeRuntime {
@@ -104,6 +123,26 @@ class FakeRuntime {
   // The engine's find has counted `total` matches and shows match `active` (1 for the first,
   // -1 for none): raises MatchCountChanged and ActiveMatchIndexChanged.
   void showMatches(int active, int total);
+  // A main-frame navigation to `uri` as the engine goes through it: NavigationStarting, then,
+  // when it commits (succeeded, or an error page for the address), SourceChanged, then
+  // NavigationCompleted with `status` when it failed. Returns the navigation's id.
+  UINT64 navigate(const std::wstring& uri, bool succeeded = true,
+                  COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN);
+  // The HTML last handed to NavigateToString, whose navigation the engine runs later.
+  std::wstring shownString;
+  // A context menu opening on a link (empty: on no link) with these items; raises
+  // ContextMenuRequested. The items as the menu then shows them, as "name" or "name:label" for
+  // items the program made; nested items of submenus after "name/".
+  std::vector<std::wstring> openContextMenu(const std::vector<FakeMenuEntry>& items,
+                                            const std::wstring& link = {});
+  // The person picks the item of the last menu with this label: raises its CustomItemSelected.
+  // Whether such an item was there.
+  bool pickMenuItem(const std::wstring& label);
+  // A page's dialog: raises ScriptDialogOpening. The outcome changes as the binding answers.
+  std::shared_ptr<FakeDialogOutcome> openScriptDialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND kind,
+                                                      const std::wstring& uri,
+                                                      const std::wstring& message,
+                                                      const std::wstring& defaultText = {});
 
   void record(std::string entry) { log.push_back(std::move(entry)); }
   std::size_t indexOf(const std::string& prefix) const;  // first entry starting so; npos if none
@@ -113,6 +152,8 @@ class FakeRuntime {
   std::unique_ptr<host::win::UiThread> ui_;
   FakeWebView* webview_ = nullptr;
   FakeController* controller_ = nullptr;
+  // The menu last opened, kept for pickMenuItem.
+  host::win::Ref<IUnknown> lastMenu_;
   int live_ = 0;
 };
 

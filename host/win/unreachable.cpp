@@ -1,0 +1,199 @@
+#include "host/win/unreachable.h"
+
+#include <cstdio>
+
+#include "host/win/com_text.h"
+#include "host/win/text.h"
+#include "host/win/web_view_handlers.h"
+#include "local_pages/local_origin_form.h"
+
+namespace orvex::host::win {
+namespace {
+
+constexpr wchar_t kClassName[] = L"OrvexFailedLoads";
+
+std::string originOf(const std::string& address) {
+  return webviewOrigin(address, LocalOriginForm::HttpHost);
+}
+
+// Our page arrives as the engine's own content, never as a web address.
+bool isOurPagesAddress(const std::string& address) {
+  return address.starts_with("data:") || address.starts_with("about:");
+}
+
+}  // namespace
+
+std::optional<Unreachable> unreachableBecause(COREWEBVIEW2_WEB_ERROR_STATUS status) {
+  switch (status) {
+    case COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED:
+      return Unreachable::Offline;
+    case COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED:
+      return Unreachable::NotAnswering;
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CLIENT_CERTIFICATE_CONTAINS_ERRORS:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_REVOKED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID:
+      return Unreachable::NotSecure;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::shared_ptr<FailedLoads> FailedLoads::attach(ICoreWebView2* webview, std::string serviceName,
+                                                 std::string serviceAddress) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &FailedLoads::procedure;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = kClassName;
+  if (RegisterClassExW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+  std::shared_ptr<FailedLoads> self(new FailedLoads(
+      Ref<ICoreWebView2>::share(webview), std::move(serviceName), std::move(serviceAddress)));
+  // The timer and the network's word arrive as messages of the event loop's thread.
+  self->window_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+  if (self->window_ == nullptr) return nullptr;
+  SetWindowLongPtrW(self->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self.get()));
+  self->listen();
+  HWND window = self->window_;
+  auto network = NetworkWatch::start([window](bool connected) {
+    PostMessageW(window, kConnectivityChanged, connected ? TRUE : FALSE, 0);
+  });
+  if (network) {
+    self->network_ = std::move(*network);
+  } else {
+    std::fprintf(stderr, "orvex: the page is tried again on a timer only: %s\n",
+                 network.error().c_str());
+  }
+  return self;
+}
+
+LRESULT CALLBACK FailedLoads::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<FailedLoads*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self != nullptr && message == WM_TIMER && wParam == kRetryTimer) {
+    self->retryNow();
+    return 0;
+  }
+  if (self != nullptr && message == kConnectivityChanged) {
+    // Back on a network while waiting: the next try is now, and the delays start again.
+    if (wParam != FALSE && self->waiting_) {
+      self->schedule_.reset();
+      self->retryNow();
+    }
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The handlers hold the recovery weakly: the engine may call them after the view has closed.
+void FailedLoads::listen() {
+  std::weak_ptr<FailedLoads> weak = weak_from_this();
+  auto starting = makeHandler<NavigationStarting>(
+      [weak](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+        auto self = weak.lock();
+        if (!self || args == nullptr) return S_OK;
+        UINT64 id = 0;
+        LPWSTR uri = nullptr;
+        if (FAILED(args->get_NavigationId(&id))) return S_OK;
+        const HRESULT got = args->get_Uri(&uri);
+        self->starting(id, takeString(got, uri).value_or(""));
+        return S_OK;
+      });
+  auto completed = makeHandler<NavigationCompleted>(
+      [weak](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
+        auto self = weak.lock();
+        if (!self || args == nullptr) return S_OK;
+        UINT64 id = 0;
+        BOOL succeeded = FALSE;
+        COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+        if (FAILED(args->get_NavigationId(&id)) || FAILED(args->get_IsSuccess(&succeeded))) {
+          return S_OK;
+        }
+        if (!succeeded && FAILED(args->get_WebErrorStatus(&status))) return S_OK;
+        self->completed(id, succeeded != FALSE, status);
+        return S_OK;
+      });
+  webview_->add_NavigationStarting(starting.get(), &startingToken_);
+  webview_->add_NavigationCompleted(completed.get(), &completedToken_);
+}
+
+void FailedLoads::starting(UINT64 id, const std::string& address) {
+  if (showing_ && isOurPagesAddress(address)) {
+    showing_ = false;
+    ourPage_ = id;
+    return;
+  }
+  showing_ = false;
+  latest_ = id;
+  latestAddress_ = address;
+}
+
+void FailedLoads::completed(UINT64 id, bool succeeded, COREWEBVIEW2_WEB_ERROR_STATUS status) {
+  if (ourPage_ == id) return;
+  if (succeeded) {
+    // A page of its own made it to the screen: whatever failed before is over.
+    stopTimer();
+    failed_.clear();
+    schedule_.reset();
+    return;
+  }
+  // A navigation that another replaced, or one away from the service: the engine's page.
+  if (id != latest_ || originOf(latestAddress_) != originOf(serviceAddress_)) return;
+  const auto why = unreachableBecause(status);
+  if (!why) return;
+  failed_ = latestAddress_;
+  show(*why);
+  if (*why == Unreachable::NotSecure) {
+    stopTimer();
+  } else {
+    retryLater();
+  }
+}
+
+void FailedLoads::show(Unreachable why) {
+  if (!webview_) return;
+  showing_ = true;
+  ourPage_.reset();
+  webview_->NavigateToString(widen(unreachablePage(why, serviceName_, failed_)).c_str());
+}
+
+void FailedLoads::retryLater() {
+  stopTimer();
+  const std::chrono::seconds delay = schedule_.next();
+  const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(delay);
+  if (SetTimer(window_, kRetryTimer, static_cast<UINT>(milliseconds.count()), nullptr) != 0) {
+    waiting_ = delay;
+  }
+}
+
+void FailedLoads::retryNow() {
+  stopTimer();
+  if (webview_ && !failed_.empty()) webview_->Navigate(widen(failed_).c_str());
+}
+
+void FailedLoads::stopTimer() {
+  if (waiting_) KillTimer(window_, kRetryTimer);
+  waiting_.reset();
+}
+
+void FailedLoads::detach() {
+  if (window_ == nullptr) return;
+  network_.reset();
+  stopTimer();
+  SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  DestroyWindow(window_);
+  window_ = nullptr;
+  if (webview_) {
+    webview_->remove_NavigationStarting(startingToken_);
+    webview_->remove_NavigationCompleted(completedToken_);
+  }
+  webview_.reset();
+}
+
+}  // namespace orvex::host::win

@@ -1,0 +1,399 @@
+// What the window adds around the service's page on Windows, against the fake runtime: our page
+// when the service cannot be reached and its retries, the bar shown away from the service, the
+// tidied context menu and the page's dialogs.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/win/native.h"
+#include "host/win/network_watch.h"
+#include "host/win/script_dialog_window.h"
+#include "host/win/text.h"
+#include "host/win/unreachable.h"
+#include "host/win/web_view_binding.h"
+#include "opener/recording_launcher.h"
+#include "shell/assemble.h"
+#include "tests/win/webview/fake_runtime.h"
+
+namespace orvex::host {
+namespace {
+
+using test::FakeRuntime;
+using win::narrow;
+using win::widen;
+
+constexpr wchar_t kService[] = L"https://orvex.cloud/";
+
+class WindowFeaturesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Builder builder;
+    assembleProgram(builder, launcher);
+    auto built = buildApplication(
+        std::move(builder), generateContext(),
+        [this](HWND parent, const WindowSettings& settings, const win::WebViewOptions& options) {
+          return win::createWebView2(runtime.creator(), parent, settings, options);
+        });
+    ASSERT_TRUE(built.has_value()) << built.error();
+    app.emplace(std::move(*built));
+  }
+
+  NativeWindow& main() { return *app->native().window("main"); }
+  std::size_t count(const std::string& entry) {
+    return static_cast<std::size_t>(std::count(runtime.log.begin(), runtime.log.end(), entry));
+  }
+  HWND recoveryWindow() {
+    return FindWindowExW(HWND_MESSAGE, nullptr, L"OrvexFailedLoads", nullptr);
+  }
+
+  FakeRuntime runtime;
+  std::shared_ptr<opener::RecordingLauncher> launcher =
+      std::make_shared<opener::RecordingLauncher>();
+  std::optional<Application> app;
+};
+
+TEST(UnreachableBecause, OnlyTheServiceBeingOutOfReachShowsOurPage) {
+  const struct {
+    COREWEBVIEW2_WEB_ERROR_STATUS status;
+    std::optional<Unreachable> why;
+  } cases[] = {
+      {COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED, Unreachable::Offline},
+      {COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT, Unreachable::NotAnswering},
+      {COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED, Unreachable::NotAnswering},
+      {COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT, Unreachable::NotAnswering},
+      {COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, Unreachable::NotAnswering},
+      {COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET, Unreachable::NotAnswering},
+      {COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE, Unreachable::NotAnswering},
+      {COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED, Unreachable::NotSecure},
+      {COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID, Unreachable::NotSecure},
+      {COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT, Unreachable::NotSecure},
+      {COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_REVOKED, Unreachable::NotSecure},
+      {COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, std::nullopt},
+      {COREWEBVIEW2_WEB_ERROR_STATUS_ERROR_HTTP_INVALID_SERVER_RESPONSE, std::nullopt},
+      {COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(win::unreachableBecause(c.status), c.why) << c.status;
+  }
+}
+
+TEST(NetworkEvents, TheConnectivityTellsWhetherTheSystemIsOnANetwork) {
+  std::vector<bool> heard;
+  auto events = win::networkEvents([&](bool connected) { heard.push_back(connected); });
+  for (const NLM_CONNECTIVITY connectivity :
+       {NLM_CONNECTIVITY_DISCONNECTED, NLM_CONNECTIVITY_IPV4_INTERNET,
+        NLM_CONNECTIVITY_IPV4_LOCALNETWORK,
+        static_cast<NLM_CONNECTIVITY>(NLM_CONNECTIVITY_IPV4_NOTRAFFIC |
+                                      NLM_CONNECTIVITY_IPV6_INTERNET)}) {
+    events->ConnectivityChanged(connectivity);
+  }
+  EXPECT_EQ(heard, (std::vector<bool>{false, true, true, true}));
+}
+
+TEST_F(WindowFeaturesTest, AServiceThatCannotBeReachedGetsOurPageAndIsTriedAgainLaterAndAtOnce) {
+  ASSERT_NE(recoveryWindow(), nullptr);
+  win::WebView& view = *main().view;
+  runtime.log.clear();
+  runtime.navigate(kService, false, COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED);
+  ASSERT_EQ(count("WebView.NavigateToString"), 1u);
+  EXPECT_NE(runtime.shownString.find(L"orvex.cloud"), std::wstring::npos);
+  EXPECT_NE(runtime.shownString.find(L"location.href = this.dataset.address"), std::wstring::npos)
+      << "Retry navigates to the failed address itself";
+  EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(1));
+  // The engine shows our page (its own navigation, which succeeds): nothing is reset by it.
+  test::runPendingMessages();
+  EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(1));
+
+  // The timer runs out: the address again; it fails again, and the wait doubles.
+  SendMessageW(recoveryWindow(), WM_TIMER, win::FailedLoads::kRetryTimer, 0);
+  EXPECT_EQ(count("WebView.Navigate https://orvex.cloud/"), 1u);
+  EXPECT_EQ(view.retryWaiting(), std::nullopt);
+  for (const int seconds : {2, 4}) {
+    runtime.navigate(kService, false, COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT);
+    test::runPendingMessages();
+    EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(seconds));
+  }
+
+  // Off the network, nothing changes; back on it, the address at once and the delays anew.
+  SendMessageW(recoveryWindow(), win::FailedLoads::kConnectivityChanged, FALSE, 0);
+  EXPECT_EQ(count("WebView.Navigate https://orvex.cloud/"), 1u);
+  SendMessageW(recoveryWindow(), win::FailedLoads::kConnectivityChanged, TRUE, 0);
+  EXPECT_EQ(count("WebView.Navigate https://orvex.cloud/"), 2u);
+  runtime.navigate(kService, false, COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED);
+  EXPECT_NE(runtime.shownString.find(L"You are offline"), std::wstring::npos);
+  test::runPendingMessages();
+  EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(1));
+
+  // A success ends it all: no retry waits, and the next failure starts from a second.
+  runtime.navigate(kService);
+  EXPECT_EQ(view.retryWaiting(), std::nullopt);
+  SendMessageW(recoveryWindow(), win::FailedLoads::kConnectivityChanged, TRUE, 0);
+  EXPECT_EQ(count("WebView.Navigate https://orvex.cloud/"), 2u);
+  runtime.navigate(kService, false, COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT);
+  test::runPendingMessages();
+  EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(1));
+}
+
+TEST_F(WindowFeaturesTest, CertificateErrorsAreNeverRetriedAndOtherFailuresKeepTheEnginesPage) {
+  win::WebView& view = *main().view;
+  runtime.log.clear();
+  runtime.navigate(kService, false, COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED);
+  EXPECT_EQ(count("WebView.NavigateToString"), 1u);
+  EXPECT_NE(runtime.shownString.find(L"not secure"), std::wstring::npos);
+  EXPECT_EQ(view.retryWaiting(), std::nullopt);
+  test::runPendingMessages();
+
+  // Another site, a stopped navigation, a server's bad answer: the engine's page.
+  runtime.log.clear();
+  runtime.navigate(L"https://elsewhere.example/", false,
+                   COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT);
+  runtime.navigate(kService, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+  runtime.navigate(kService, false,
+                   COREWEBVIEW2_WEB_ERROR_STATUS_ERROR_HTTP_INVALID_SERVER_RESPONSE);
+  EXPECT_EQ(count("WebView.NavigateToString"), 0u);
+  EXPECT_EQ(view.retryWaiting(), std::nullopt);
+}
+
+TEST_F(WindowFeaturesTest, TheBarShowsWhereThePageIsWhileItIsNotTheServices) {
+  ASSERT_NE(main().siteBar, nullptr);
+  win::SiteBar& bar = *main().siteBar;
+  HWND window = main().window->handle();
+  const auto textOf = [](HWND control) {
+    wchar_t text[256]{};
+    GetWindowTextW(control, text, 256);
+    return narrow(text);
+  };
+  const struct {
+    const wchar_t* address;
+    bool shown;
+    const char* where;
+    bool notSecure;
+    bool openable;
+  } cases[] = {
+      {L"https://orvex.cloud/files/1", false, "", false, false},
+      {L"http://plain.example/page", true, "http://plain.example", true, true},
+      {L"https://other.example:8443/x?y", true, "https://other.example:8443", false, true},
+      {L"http://orvex.localhost/index.html", false, "", false, false},
+      {L"about:blank", false, "", false, false},
+      {L"data:text/html,hi", true, "data:", false, false},
+  };
+  for (const auto& c : cases) {
+    runtime.navigate(c.address);
+    const std::string name = narrow(c.address);
+    ASSERT_EQ(bar.isShown(), c.shown) << name;
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(runtime.bounds.top, c.shown ? bar.height() : 0) << name;
+    EXPECT_EQ(runtime.bounds.bottom, client.bottom) << name;
+    if (!c.shown) continue;
+    EXPECT_GT(bar.height(), 0) << name;
+    EXPECT_EQ(textOf(bar.where()), c.where) << name;
+    EXPECT_EQ(IsWindowVisible(bar.notSecure()) != FALSE, c.notSecure) << name;
+    EXPECT_EQ(IsWindowVisible(bar.openButton()) != FALSE, c.openable) << name;
+    EXPECT_EQ(textOf(bar.backButton()), "Back to Orvex") << name;
+  }
+
+  runtime.navigate(L"https://other.example/deep/page");
+  runtime.log.clear();
+  SendMessageW(bar.openButton(), BM_CLICK, 0, 0);
+  ASSERT_TRUE(launcher->waitForRecords(1, std::chrono::seconds(10)));
+  EXPECT_EQ(launcher->records().at(0).targets,
+            std::vector<std::string>{"https://other.example/deep/page"});
+  SendMessageW(bar.backButton(), BM_CLICK, 0, 0);
+  EXPECT_EQ(count("WebView.Navigate https://orvex.cloud/"), 1u);
+  runtime.navigate(kService);
+  EXPECT_FALSE(bar.isShown());
+  EXPECT_EQ(runtime.bounds.top, 0);
+}
+
+std::vector<test::FakeMenuEntry> engineMenu() {
+  return {{L"back", L"&Back", {}},
+          {L"reload", L"&Reload", {}},
+          {L"openLinkInNewWindow", L"Open link in new &window", {}},
+          {L"copyLinkLocation", L"Copy &link", {}},
+          {L"saveLinkAs", L"Save lin&k as", {}},
+          {L"copy", L"&Copy", {}},
+          {L"paste", L"&Paste", {}},
+          {L"selectAll", L"Select &all", {}},
+          {L"spellCheck",
+           L"Spelling",
+           {{L"spellCheck", L"colour", {}}, {L"openImageInNewWindow", L"x", {}}}},
+          {L"openImageInNewWindow", L"Open image in new window", {}},
+          {L"inspectElement", L"&Inspect", {}}};
+}
+
+TEST_F(WindowFeaturesTest, ContextMenusLoseWhatDoesNothingAndOpenLinksInTheBrowser) {
+  const std::vector<std::wstring> kept{L"back", L"reload"};
+  const struct {
+    const wchar_t* link;
+    bool offered;
+  } cases[] = {
+      {L"https://example.com/a", true},
+      {L"http://example.com/", true},
+      {L"mailto:ann@example.com", true},
+      {L"tel:+123", true},
+      {L"javascript:alert(1)", false},
+      {L"file:///C:/x", false},
+      {L"", false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::wstring> expected{L"back", L"reload"};
+    if (c.offered) expected.push_back(L"custom:Open Link in &Browser");
+    for (const wchar_t* rest : {L"copyLinkLocation", L"saveLinkAs", L"copy", L"paste", L"selectAll",
+                                L"spellCheck", L"spellCheck/spellCheck"}) {
+      expected.push_back(rest);
+    }
+    EXPECT_EQ(runtime.openContextMenu(engineMenu(), c.link), expected) << narrow(c.link);
+  }
+
+  runtime.openContextMenu(engineMenu(), L"https://example.com/picked");
+  ASSERT_TRUE(runtime.pickMenuItem(L"Open Link in &Browser"));
+  ASSERT_TRUE(launcher->waitForRecords(1, std::chrono::seconds(10)));
+  EXPECT_EQ(launcher->records().at(0).targets,
+            std::vector<std::string>{"https://example.com/picked"});
+  // One item, reused for every menu.
+  EXPECT_EQ(std::count_if(runtime.log.begin(), runtime.log.end(),
+                          [](const std::string& e) {
+                            return e.starts_with("Environment.CreateContextMenuItem");
+                          }),
+            1);
+}
+
+TEST(ContextMenusWithoutTheInterface, TheEnginesMenuStaysAsItIs) {
+  FakeRuntime runtime(test::FakeBehaviour{.contextMenus = false});
+  Builder builder;
+  assembleProgram(builder, std::make_shared<opener::RecordingLauncher>());
+  auto app = buildApplication(
+      std::move(builder), generateContext(),
+      [&runtime](HWND parent, const WindowSettings& settings, const win::WebViewOptions& options) {
+        return win::createWebView2(runtime.creator(), parent, settings, options);
+      });
+  ASSERT_TRUE(app.has_value()) << app.error();
+  EXPECT_EQ(runtime.indexOf("WebView.add_ContextMenuRequested"), std::string::npos);
+  EXPECT_EQ(runtime.openContextMenu(engineMenu(), L"https://example.com/").size(), 13u);
+}
+
+// Answers the dialog the binding is about to show, from inside its modal loop: the binding
+// shows it from the event loop, ahead of this.
+void answerNextDialog(FakeRuntime& runtime, std::function<void(HWND dialog)> answer) {
+  runtime.later([answer = std::move(answer)] {
+    HWND dialog = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found) {
+          wchar_t name[16]{};
+          GetClassNameW(window, name, 16);
+          if (std::wstring(name) != L"#32770") return TRUE;
+          *reinterpret_cast<HWND*>(found) = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&dialog));
+    ASSERT_NE(dialog, nullptr) << "no dialog is shown";
+    answer(dialog);
+  });
+}
+
+void click(HWND dialog, int id) { SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+TEST_F(WindowFeaturesTest, PageDialogsAreOursAndSettleOnceWithTheAnswer) {
+  EXPECT_EQ(runtime.settings.at("AreDefaultScriptDialogsEnabled"), L"0");
+  const struct {
+    const char* name;
+    COREWEBVIEW2_SCRIPT_DIALOG_KIND kind;
+    std::function<void(HWND)> answer;
+    bool accepted;
+    std::wstring text;
+  } cases[] = {
+      {"alert", COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT, [](HWND d) { click(d, IDOK); }, true, L""},
+      {"confirm yes", COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM, [](HWND d) { click(d, IDOK); }, true,
+       L""},
+      {"confirm no", COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM, [](HWND d) { click(d, IDCANCEL); },
+       false, L""},
+      {"prompt typed", COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT,
+       [](HWND d) {
+         SetDlgItemTextW(d, win::kScriptDialogEntry, L"typed");
+         click(d, IDOK);
+       },
+       true, L"typed"},
+      {"prompt cancelled", COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT,
+       [](HWND d) { click(d, IDCANCEL); }, false, L""},
+      {"leave", COREWEBVIEW2_SCRIPT_DIALOG_KIND_BEFOREUNLOAD, [](HWND d) { click(d, IDOK); }, true,
+       L""},
+      {"stay", COREWEBVIEW2_SCRIPT_DIALOG_KIND_BEFOREUNLOAD, [](HWND d) { click(d, IDCANCEL); },
+       false, L""},
+  };
+  for (const auto& c : cases) {
+    // Each on a new document, so that no series builds up.
+    runtime.navigate(kService);
+    auto outcome =
+        runtime.openScriptDialog(c.kind, L"https://orvex.cloud/page", L"Sure?", L"default");
+    answerNextDialog(runtime, c.answer);
+    EXPECT_FALSE(outcome->settled()) << c.name << ": the event must not wait for the person";
+    test::runPendingMessages();
+    EXPECT_EQ(outcome->completions, 1) << c.name;
+    EXPECT_EQ(outcome->accepted, c.accepted) << c.name;
+    if (c.accepted && c.kind == COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT) {
+      EXPECT_EQ(outcome->resultText, c.text) << c.name;
+    }
+  }
+}
+
+TEST_F(WindowFeaturesTest,
+       ASeriesOffersToStopAndStoppedDialogsAreAnsweredAtOnceUntilTheNextDocument) {
+  runtime.navigate(kService);
+  bool offered = true;
+  auto first = runtime.openScriptDialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT,
+                                        L"https://orvex.cloud/", L"one");
+  answerNextDialog(runtime, [&](HWND d) {
+    offered = GetDlgItem(d, win::kScriptDialogStop) != nullptr;
+    click(d, IDOK);
+  });
+  test::runPendingMessages();
+  EXPECT_FALSE(offered) << "the first dialog of a series does not offer to stop";
+
+  auto second = runtime.openScriptDialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT,
+                                         L"https://orvex.cloud/", L"two");
+  answerNextDialog(runtime, [&](HWND d) {
+    offered = GetDlgItem(d, win::kScriptDialogStop) != nullptr;
+    CheckDlgButton(d, win::kScriptDialogStop, BST_CHECKED);
+    click(d, IDOK);
+  });
+  test::runPendingMessages();
+  EXPECT_TRUE(offered);
+  EXPECT_EQ(second->completions, 1);
+
+  // Stopped: nothing is shown and each settles before the event returns, as dismissed.
+  for (const auto kind :
+       {COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT, COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM,
+        COREWEBVIEW2_SCRIPT_DIALOG_KIND_PROMPT}) {
+    auto outcome = runtime.openScriptDialog(kind, L"https://orvex.cloud/", L"more", L"x");
+    EXPECT_TRUE(outcome->settled()) << kind;
+    EXPECT_FALSE(outcome->accepted) << kind;
+  }
+  // The next document starts afresh.
+  runtime.navigate(kService);
+  auto fresh = runtime.openScriptDialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM,
+                                        L"https://orvex.cloud/", L"again");
+  answerNextDialog(runtime, [&](HWND d) { click(d, IDCANCEL); });
+  EXPECT_FALSE(fresh->settled());
+  test::runPendingMessages();
+  EXPECT_EQ(fresh->completions, 1);
+}
+
+TEST_F(WindowFeaturesTest, ADialogStillOpenWhenTheWindowClosesSettlesOnce) {
+  runtime.navigate(kService);
+  HWND window = main().window->handle();
+  auto outcome = runtime.openScriptDialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM,
+                                          L"https://orvex.cloud/", L"closing?");
+  answerNextDialog(runtime, [window](HWND) { DestroyWindow(window); });
+  test::runPendingMessages();
+  EXPECT_EQ(outcome->completions, 1);
+  EXPECT_FALSE(outcome->accepted);
+}
+
+}  // namespace
+}  // namespace orvex::host
