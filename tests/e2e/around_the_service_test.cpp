@@ -74,6 +74,21 @@ TEST(ServiceUnreachable, RetryLoadsTheServiceAtOnce) {
   EXPECT_TRUE(app.waitUntil([&] { return app.eval("document.title") == "\"the service\""; }, 3s));
 }
 
+// GLib's network monitor says the network is back, as it does when a cable or a Wi-Fi comes
+// back: the window does not wait for its next try, however far off that has grown.
+TEST(ServiceUnreachable, TheNetworkComingBackLoadsTheServiceAtOnce) {
+  const std::uint16_t port = closedPort();
+  AppHarness app({.url = "http://127.0.0.1:" + std::to_string(port) + "/"});
+  ASSERT_TRUE(app.waitUntil(
+      [&] { return app.eval("document.title") == "\"The server is not answering\""; }));
+  // Tries after 1, 2 and 4 seconds have failed: the next is 8 seconds away.
+  app.pump(7500ms);
+  LoopbackServer server(port);
+  server.serve("/", {"text/html", "<!doctype html><title>the service</title>"});
+  g_signal_emit_by_name(g_network_monitor_get_default(), "network-changed", TRUE);
+  EXPECT_TRUE(app.waitUntil([&] { return app.eval("document.title") == "\"the service\""; }, 4s));
+}
+
 constexpr const char* kServicePage = R"(<!doctype html><title>service</title>
 <style>a { display: block; padding: 8px; font-size: 20px }</style>
 <a id="away" href="@AWAY@/elsewhere">elsewhere</a>)";
