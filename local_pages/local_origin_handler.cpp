@@ -71,7 +71,7 @@ LocalResponse LocalOriginHandler::answer(const LocalRequest& request) const {
   if (!allowOriginValid) return failure("invalid header value for Access-Control-Allow-Origin");
 
   std::vector<std::uint8_t> body = std::move(served->bytes);
-  if (served->key.ends_with(".html")) body = bytesOf(toValidUtf8(body));
+  if (served->key.ends_with(".html") && !isValidUtf8(body)) body = bytesOf(toValidUtf8(body));
   const std::string_view type = contentType(path, body);
   return LocalResponse{
       200,

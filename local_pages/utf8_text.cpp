@@ -1,5 +1,6 @@
 #include "local_pages/utf8_text.h"
 
+#include <cstring>
 #include <string_view>
 
 namespace orvex {
@@ -62,6 +63,38 @@ std::string toValidUtf8(std::span<const std::uint8_t> bytes) {
     i = end;
   }
   return out;
+}
+
+bool isValidUtf8(std::span<const std::uint8_t> bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    // Eight ASCII bytes at a time: text is mostly ASCII.
+    if (i + 8 <= bytes.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const std::uint8_t lead = bytes[i];
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    const LeadByte shape = classify(lead);
+    if (shape.continuations == 0 || i + shape.continuations >= bytes.size()) return false;
+    std::uint8_t low = shape.low;
+    std::uint8_t high = shape.high;
+    for (int k = 1; k <= shape.continuations; ++k) {
+      const std::uint8_t b = bytes[i + k];
+      if (b < low || b > high) return false;
+      low = 0x80;
+      high = 0xBF;
+    }
+    i += 1 + shape.continuations;
+  }
+  return true;
 }
 
 }  // namespace orvex

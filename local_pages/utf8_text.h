@@ -10,4 +10,8 @@ namespace orvex {
 // WHATWG decoder does) replaced by U+FFFD. Valid input comes back unchanged.
 std::string toValidUtf8(std::span<const std::uint8_t> bytes);
 
+// Whether toValidUtf8 would give the bytes back unchanged; so that valid text, which is nearly
+// all text, need not be copied to be checked.
+bool isValidUtf8(std::span<const std::uint8_t> bytes);
+
 }  // namespace orvex

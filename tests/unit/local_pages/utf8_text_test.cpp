@@ -36,8 +36,24 @@ TEST(ToValidUtf8, ReplacesEachMaximalInvalidSubpartOnce) {
       {"\xE2\x82x", R + "x"},                    // truncated, then ASCII
       {"\xF0\x9F\x98\xC3\xA9", R + "\xC3\xA9"},  // truncated, then valid
       {"\xF5\xF8\xFE", R + R + R},
+      // Past the eight-byte steps over ASCII: a fault in the last bytes, and in a later word.
+      {"0123456789abcde\xC3", "0123456789abcde" + R},
+      {"01234567\xC3\xA9"
+       "89abcdef\x80",
+       "01234567\xC3\xA9"
+       "89abcdef" +
+           R},
+      {"01234567\xE2\x82\xAC"
+       "89abcdef",
+       "01234567\xE2\x82\xAC"
+       "89abcdef"},
   };
-  for (const Case& c : cases) EXPECT_EQ(lossy(c.in), c.out);
+  for (const Case& c : cases) {
+    EXPECT_EQ(lossy(c.in), c.out);
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(c.in.data()),
+                                              c.in.size());
+    EXPECT_EQ(isValidUtf8(bytes), c.out == c.in) << ::testing::PrintToString(std::string(c.in));
+  }
 }
 
 }  // namespace
