@@ -86,6 +86,11 @@ TEST_F(PrintingTest, APagePrintingOnAndOnAfterACancelIsRefusedButThePersonCanSti
   PrintDialogCloser closer;
   EXPECT_EQ(app_->eval("for (let i = 0; i < 5; ++i) window.print(); 'after'"), "\"after\"");
   EXPECT_EQ(closer.closed(), 1) << "the page reopened the print dialog after it was cancelled";
+  // The keys go to the window with the focus, which a bare X server may not give back by itself
+  // when the dialog goes.
+  GtkWindow* window = app_->mainWindow().window;
+  gtk_window_present(window);
+  ASSERT_TRUE(app_->waitUntil([&] { return gtk_window_is_active(window) != FALSE; }));
   Pointer keys(*app_);
   keys.key("Control_L", true);
   keys.key("p", true);
