@@ -272,6 +272,23 @@ void ViewQuestions::answer(gint response) {
   showCurrent();
 }
 
+// A remembered answer (or a refusal prejudged) settles the request at once; anything else is
+// asked on the view's window.
+void judge(const SitePermissionStore& store, const Dismissals& dismissals, ViewQuestions& questions,
+           PermissionQuestion question, AskingOrigin::Certainty certainty, Request request) {
+  switch (prejudge(store, question, certainty, dismissals.silenced(question.origin))) {
+    case Verdict::Allow:
+      request(true);
+      break;
+    case Verdict::Deny:
+      request(false);
+      break;
+    case Verdict::Ask:
+      questions.add(std::move(question), std::move(request));
+      break;
+  }
+}
+
 ViewQuestions* questionsOf(WebKitWebView* view) {
   return static_cast<ViewQuestions*>(
       g_object_get_data(G_OBJECT(webkit_web_view_get_user_content_manager(view)), kQuestionsKey));
@@ -370,17 +387,7 @@ bool PermissionPrompts::request(WebKitWebView* view, WebKitPermissionRequest* re
   }
   // Nothing is kept for a page that has no origin to name.
   if (question.origin.empty()) question.remembered = false;
-  switch (prejudge(store_, question, certainty, dismissals_.silenced(question.origin))) {
-    case Verdict::Allow:
-      settle(request, true);
-      break;
-    case Verdict::Deny:
-      settle(request, false);
-      break;
-    case Verdict::Ask:
-      questions->add(std::move(question), waitingFor(request));
-      break;
-  }
+  judge(store_, dismissals_, *questions, std::move(question), certainty, waitingFor(request));
   return true;
 }
 
@@ -415,18 +422,8 @@ void PermissionPrompts::askToDownload(WebKitWebView* view,
       .frame = std::nullopt,
       .refusal = "Block",
   };
-  switch (prejudge(store_, question, AskingOrigin::Certainty::Unannounced,
-                   dismissals_.silenced(question.origin))) {
-    case Verdict::Allow:
-      decide(true);
-      break;
-    case Verdict::Deny:
-      decide(false);
-      break;
-    case Verdict::Ask:
-      questions->add(std::move(question), std::move(decide));
-      break;
-  }
+  judge(store_, dismissals_, *questions, std::move(question), AskingOrigin::Certainty::Unannounced,
+        std::move(decide));
 }
 
 void PermissionPrompts::dismissed(const std::string& origin) { dismissals_.count(origin); }
