@@ -33,7 +33,11 @@ class PrintDialogCloser {
   static gboolean look(gpointer data) {
     auto* self = static_cast<PrintDialogCloser*>(data);
     GtkWidget* dialog = shownToplevelNamed("GtkPrintUnixDialog");
-    if (dialog == nullptr) return G_SOURCE_CONTINUE;
+    // Gone: the next dialog is another, even where the allocator puts it at the same address.
+    if (dialog == nullptr) {
+      self->last_ = nullptr;
+      return G_SOURCE_CONTINUE;
+    }
     self->seen_ = true;
     if (dialog != self->last_) ++self->closed_;
     self->last_ = dialog;
