@@ -3,15 +3,19 @@
 // The ratio answer/floor is therefore what the lookup, the path rules, sniffing, our own output
 // buffer and the headers add to the decode that no answer can avoid.
 //
-// Every file of the page is measured, answer and floor side by side, each repeated so that the
-// median stands for it; the ratios use CPU time, which a busy machine disturbs less than the
-// wall clock. A summary line a file ends the run.
+// Every file of the page is measured, answer and floor side by side, in the benchmark library's
+// table. The summary line of each file comes from a steadier measure of its own: many short
+// rounds, each timing a batch of answers and then a batch of decodes on the thread's CPU clock,
+// and the median over the rounds of each, so that whatever else the machine does weighs on both
+// alike and a single disturbed round cannot move the figure.
 #include <benchmark/benchmark.h>
 #include <brotli/decode.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <map>
+#include <ctime>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,6 +29,9 @@ namespace {
 using orvex::LocalOriginForm;
 
 constexpr int kRepetitions = 5;
+constexpr int kRounds = 301;
+constexpr int kBatch = 64;
+constexpr double kGoal = 1.15;
 constexpr const char* kAnswer = "local_origin/answer";
 constexpr const char* kFloor = "local_origin/brotli_decode_floor";
 
@@ -58,28 +65,51 @@ void decodeAlone(benchmark::State& state, std::span<const std::uint8_t> stored,
   }
 }
 
-// Shows the usual table and keeps the median CPU time of each benchmark for the summary.
-class MedianRecorder : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
-          !run.error_occurred) {
-        medians_[run.run_name.function_name] = run.GetAdjustedCPUTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
+double threadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
-  // In microseconds (every benchmark here reports in them); nullptr when it did not run.
-  const double* median(const std::string& name) const {
-    auto it = medians_.find(name);
-    return it == medians_.end() ? nullptr : &it->second;
-  }
+double medianOf(std::vector<double> values) {
+  std::ranges::sort(values);
+  return values[values.size() / 2];
+}
 
- private:
-  std::map<std::string, double> medians_;
+struct Pair {
+  double answer = 0;  // seconds for one answer
+  double floor = 0;   // seconds for one decode
 };
+
+// The interleaved rounds described at the top; nullopt if the answer or the decode failed.
+std::optional<Pair> interleaved(const orvex::LocalOriginHandler& handler, const std::string& url,
+                                std::span<const std::uint8_t> stored, std::size_t decodedSize) {
+  std::vector<std::uint8_t> out(decodedSize);
+  std::vector<double> answers;
+  std::vector<double> floors;
+  for (int round = 0; round < kRounds; ++round) {
+    const double start = threadSeconds();
+    for (int i = 0; i < kBatch; ++i) {
+      orvex::LocalResponse response = handler.answer({url});
+      if (response.body.size() != decodedSize) return std::nullopt;
+      benchmark::DoNotOptimize(response);
+    }
+    const double middle = threadSeconds();
+    for (int i = 0; i < kBatch; ++i) {
+      std::size_t size = out.size();
+      if (BrotliDecoderDecompress(stored.size(), stored.data(), &size, out.data()) !=
+          BROTLI_DECODER_RESULT_SUCCESS) {
+        return std::nullopt;
+      }
+      benchmark::DoNotOptimize(out.data());
+      benchmark::ClobberMemory();
+    }
+    const double end = threadSeconds();
+    answers.push_back((middle - start) / kBatch);
+    floors.push_back((end - middle) / kBatch);
+  }
+  return Pair{medianOf(answers), medianOf(floors)};
+}
 
 }  // namespace
 
@@ -87,7 +117,12 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-  std::vector<std::string> keys;
+  struct File {
+    std::string key;
+    std::span<const std::uint8_t> stored;
+    std::size_t size;
+  };
+  std::vector<File> files;
   for (const orvex::AssetEntry& entry : orvex::pageAssets().entries()) {
     const std::string key(entry.key);
     const auto decoded = orvex::pageAssets().find(key);
@@ -103,21 +138,26 @@ int main(int argc, char** argv) {
                                  size)
         ->Unit(benchmark::kMicrosecond)
         ->Repetitions(kRepetitions);
-    keys.push_back(key);
+    files.push_back({key, entry.stored, size});
   }
 
-  MedianRecorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  for (const std::string& key : keys) {
-    const double* figure = recorder.median(kAnswer + key);
-    const double* floor = recorder.median(kFloor + key);
-    if (figure == nullptr || floor == nullptr) continue;  // filtered out or failed
+  const std::string origin = orvex::localOrigin(LocalOriginForm::CustomScheme);
+  const orvex::LocalOriginHandler handler(orvex::pageAssets(), origin, "https://orvex.cloud");
+  for (const File& file : files) {
+    const auto pair = interleaved(handler, origin + file.key, file.stored, file.size);
+    if (!pair) {
+      std::fprintf(stderr, "local_origin: %s was not answered with the file\n", file.key.c_str());
+      return 1;
+    }
+    const double ratio = pair->answer / pair->floor;
     std::printf(
-        "local origin answer %s: %.2f us; floor (Brotli decode alone) %.2f us; "
-        "ratio %.2f\n",
-        key.c_str(), *figure, *floor, *figure / *floor);
+        "local origin answer %s: %.2f us; floor (Brotli decode alone) %.2f us; ratio %.2f; "
+        "goal at most %.2f: %s\n",
+        file.key.c_str(), pair->answer * 1e6, pair->floor * 1e6, ratio, kGoal,
+        ratio <= kGoal ? "met" : "NOT met");
   }
   return 0;
 }

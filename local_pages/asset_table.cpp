@@ -11,48 +11,33 @@ struct DecoderDeleter {
   void operator()(BrotliDecoderState* s) const { BrotliDecoderDestroyInstance(s); }
 };
 
-// Decodes one complete Brotli stream. The buffer starts with the stored size as its capacity and
-// grows geometrically while the decoder asks for more output.
-std::optional<std::vector<std::uint8_t>> decodeStream(std::span<const std::uint8_t> stored) {
+// Decodes one complete Brotli stream of exactly `size` bytes, in one call into one buffer: no
+// growing, no second copy. A stream that wants more room than `size`, ends early or leaves bytes
+// behind is unreadable.
+std::optional<std::vector<std::uint8_t>> decodeStream(std::span<const std::uint8_t> stored,
+                                                      std::size_t size) {
   std::unique_ptr<BrotliDecoderState, DecoderDeleter> state(
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!state) return std::nullopt;
 
-  std::vector<std::uint8_t> out;
-  out.reserve(stored.size());
-  out.resize(out.capacity());
-
+  std::vector<std::uint8_t> out(size);
   const std::uint8_t* next_in = stored.data();
   std::size_t avail_in = stored.size();
-  std::size_t produced = 0;
-  for (;;) {
-    if (produced == out.size()) out.resize(out.empty() ? 256 : out.size() * 2);
-    std::uint8_t* next_out = out.data() + produced;
-    std::size_t avail_out = out.size() - produced;
-    const BrotliDecoderResult result = BrotliDecoderDecompressStream(
-        state.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
-    produced = out.size() - avail_out;
-    switch (result) {
-      case BROTLI_DECODER_RESULT_SUCCESS:
-        // The stored bytes must be exactly one stream: trailing bytes make the entry unreadable.
-        if (avail_in != 0) return std::nullopt;
-        out.resize(produced);
-        return out;
-      case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
-        continue;
-      case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:  // truncated stream
-      case BROTLI_DECODER_RESULT_ERROR:
-      default:
-        return std::nullopt;
-    }
+  std::uint8_t* next_out = out.data();
+  std::size_t avail_out = out.size();
+  const BrotliDecoderResult result = BrotliDecoderDecompressStream(state.get(), &avail_in, &next_in,
+                                                                   &avail_out, &next_out, nullptr);
+  if (result != BROTLI_DECODER_RESULT_SUCCESS || avail_in != 0 || avail_out != 0) {
+    return std::nullopt;
   }
+  return out;
 }
 
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> AssetTable::find(std::string_view key) const {
   for (const AssetEntry& entry : entries_) {
-    if (entry.key == key) return decodeStream(entry.stored);
+    if (entry.key == key) return decodeStream(entry.stored, entry.size);
   }
   return std::nullopt;
 }

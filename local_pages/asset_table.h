@@ -16,11 +16,13 @@ struct HashSource {
   std::string_view value;
 };
 
-// One page file: its key ("/" + path relative to the page folder, segments joined by "/") and
-// one complete Brotli stream whose decoding is exactly the file's bytes.
+// One page file: its key ("/" + path relative to the page folder, segments joined by "/"), one
+// complete Brotli stream whose decoding is exactly the file's bytes, and their number. Knowing
+// the size lets an answer decode into one buffer of the right length in a single pass.
 struct AssetEntry {
   std::string_view key;
   std::span<const std::uint8_t> stored;
+  std::size_t size = 0;
 };
 
 // The hashes of the inline scripts of one HTML page.
@@ -41,9 +43,9 @@ class AssetTable {
   constexpr std::span<const AssetEntry> entries() const { return entries_; }
 
   // The decoded bytes of the entry whose key equals `key` byte for byte, or nullopt.
-  // Decodes on every call into a new buffer whose initial capacity is the stored size, so only
-  // compressed bytes stay in memory. A stream that fails to decode, is truncated or has bytes
-  // after its end gives nullopt, exactly like a missing key.
+  // Decodes on every call into a new buffer of the entry's size, so only compressed bytes stay
+  // in memory. A stream that fails to decode, is truncated, has bytes after its end or decodes
+  // to any other number of bytes than the entry's size gives nullopt, exactly like a missing key.
   std::optional<std::vector<std::uint8_t>> find(std::string_view key) const;
 
   // The shared hashes followed by the hashes recorded for `pageKey` (none when it has none).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "local_pages/media_signatures.h"
@@ -152,6 +153,29 @@ bool isBinaryDataByte(std::uint8_t b) {
   return b <= 0x08 || b == 0x0B || (b >= 0x0E && b <= 0x1A) || (b >= 0x1C && b <= 0x1F);
 }
 
+// Whether any byte is a binary data byte. Every text file is read to the end of its header
+// here, so sixteen bytes are tested at once, without a branch, in the compilers' portable vector
+// types (plain SSE2 on x86-64): about ten times less work than a byte at a time, which was a
+// fifth of answering a style sheet.
+bool hasBinaryDataByte(Bytes bytes) {
+  using Lanes = std::uint8_t __attribute__((vector_size(16)));
+  constexpr std::size_t kLanes = sizeof(Lanes);
+  Lanes found{};
+  std::size_t i = 0;
+  for (; i + kLanes <= bytes.size(); i += kLanes) {
+    Lanes b;
+    std::memcpy(&b, bytes.data() + i, kLanes);
+    const Lanes fromShiftOut = b - 0x0E;
+    const Lanes fromFileSeparator = b - 0x1C;
+    found |= (Lanes)((b <= 0x08) | (b == 0x0B) | (fromShiftOut <= 0x1A - 0x0E) |
+                     (fromFileSeparator <= 0x1F - 0x1C));
+  }
+  bool any = false;
+  for (std::size_t lane = 0; lane < kLanes; ++lane) any |= found[lane] != 0;
+  for (; i < bytes.size(); ++i) any |= isBinaryDataByte(bytes[i]);
+  return any;
+}
+
 }  // namespace
 
 std::string_view sniffUnknownType(std::span<const std::uint8_t> resource) {
@@ -168,10 +192,7 @@ std::string_view sniffUnknownType(std::span<const std::uint8_t> resource) {
   for (auto table : {std::span<const Pattern>(kFonts), std::span<const Pattern>(kArchives)}) {
     if (const std::string_view type = firstMatch(header, table); !type.empty()) return type;
   }
-  for (std::uint8_t b : header) {
-    if (isBinaryDataByte(b)) return "application/octet-stream";
-  }
-  return "text/plain";
+  return hasBinaryDataByte(header) ? "application/octet-stream" : "text/plain";
 }
 
 }  // namespace orvex

@@ -51,6 +51,7 @@ class LocalOriginHandler {
   AssetTable table_;
   std::string localOrigin_;
   std::string allowOrigin_;
+  bool allowOriginValid_;  // checked once: the value never changes
 };
 
 }  // namespace orvex

@@ -46,9 +46,12 @@ std::string requestPath(std::string_view url, std::string_view localOrigin) {
   std::string_view path = pathUnderOrigin(address, localOrigin);
   if (path.ends_with('/')) path.remove_suffix(1);
 
-  const std::string decoded = percentDecode(path);
+  // Nearly every address is plain ASCII without escapes: then the path is taken as it is, in
+  // one copy, rather than decoded and mended into two more.
   std::string text =
-      toValidUtf8(std::span(reinterpret_cast<const std::uint8_t*>(decoded.data()), decoded.size()));
+      path.find('%') == std::string_view::npos ? std::string(path) : percentDecode(path);
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  if (!isValidUtf8(bytes)) text = toValidUtf8(bytes);
   if (text.empty()) return "index.html";
   if (text.front() == '/') text.erase(0, 1);
   return text;

@@ -149,7 +149,13 @@ int main(int argc, char** argv) {
       code += ',';
     }
     code += "\n};\n\n";
-    entries.append("    {\"").append(key).append("\", ").append(name).append("},\n");
+    entries.append("    {\"")
+        .append(key)
+        .append("\", ")
+        .append(name)
+        .append(", ")
+        .append(std::to_string(file.size()))
+        .append("},\n");
   }
   if (hashes.size() != sharedScripts.size()) {
     std::cerr << "orvex_gen_assets: a --shared-script key is not among the files\n";

@@ -43,24 +43,29 @@ TEST(AssetTableFind, AnEmptyFileDecodesToNoBytes) {
   EXPECT_EQ(files.table().find("/empty"), std::vector<std::uint8_t>{});
 }
 
-TEST(AssetTableFind, AStreamThatDoesNotDecodeIsLikeAMissingKey) {
-  const std::vector<std::uint8_t> good = compress("a complete stream of some length");
+TEST(AssetTableFind, AStreamThatDoesNotDecodeToItsSizeIsLikeAMissingKey) {
+  constexpr std::string_view text = "a complete stream of some length";
+  const std::vector<std::uint8_t> good = compress(text);
   std::vector<std::uint8_t> truncated(good.begin(), good.end() - 3);
   std::vector<std::uint8_t> trailing = good;
   trailing.push_back(0x00);
   const std::vector<std::uint8_t> reservedWindow{0x11, 0x00, 0x00};  // window bits 0010001
 
   FixtureTable files;
-  files.stored("/good", good)
-      .stored("/truncated", truncated)
-      .stored("/trailing", trailing)
-      .stored("/garbage", bytesOf("not brotli at all"))
-      .stored("/reserved-window", reservedWindow)
-      .stored("/nothing", {});
+  files.stored("/good", good, text.size())
+      .stored("/truncated", truncated, text.size())
+      .stored("/trailing", trailing, text.size())
+      .stored("/garbage", bytesOf("not brotli at all"), text.size())
+      .stored("/reserved-window", reservedWindow, text.size())
+      .stored("/nothing", {}, text.size())
+      .stored("/longer-than-its-size", good, text.size() - 1)
+      .stored("/shorter-than-its-size", good, text.size() + 1)
+      .stored("/sized-as-nothing", good, 0);
   const AssetTable table = files.table();
 
-  EXPECT_TRUE(table.find("/good"));
-  for (const char* key : {"/truncated", "/trailing", "/garbage", "/reserved-window", "/nothing"}) {
+  EXPECT_EQ(table.find("/good"), bytesOf(text));
+  for (const char* key : {"/truncated", "/trailing", "/garbage", "/reserved-window", "/nothing",
+                          "/longer-than-its-size", "/shorter-than-its-size", "/sized-as-nothing"}) {
     EXPECT_EQ(table.find(key), std::nullopt) << key;
   }
 }

@@ -175,5 +175,23 @@ TEST(ContentSniffer, TextUnlessABinaryDataByteOccurs) {
   });
 }
 
+// Every byte value, once in a text long enough to be read many bytes at a time and at each of
+// the places such a reading may split it.
+TEST(ContentSniffer, ExactlyTheBinaryDataBytesMakeTextBinary) {
+  const auto binary = [](int b) {
+    return b <= 0x08 || b == 0x0B || (b >= 0x0E && b <= 0x1A) || (b >= 0x1C && b <= 0x1F);
+  };
+  for (int b = 0; b < 256; ++b) {
+    for (std::size_t at : {std::size_t{40}, std::size_t{63}, std::size_t{64}, std::size_t{100}}) {
+      std::string text(101, 'a');
+      text[at] = static_cast<char>(b);
+      const std::string_view type = sniffUnknownType(
+          std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+      EXPECT_EQ(type, binary(b) ? "application/octet-stream" : "text/plain")
+          << "byte " << b << " at " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvex

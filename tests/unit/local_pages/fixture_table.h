@@ -32,13 +32,13 @@ class FixtureTable {
  public:
   // An entry whose stream decodes to `content`.
   FixtureTable& file(std::string key, std::string_view content) {
-    return stored(std::move(key), compress(content));
+    return stored(std::move(key), compress(content), content.size());
   }
-  // An entry with these stored bytes as they are, valid stream or not.
-  FixtureTable& stored(std::string key, std::vector<std::uint8_t> bytes) {
+  // An entry with these stored bytes and this decoded size as they are, true or not.
+  FixtureTable& stored(std::string key, std::vector<std::uint8_t> bytes, std::size_t size = 0) {
     keys_.push_back(std::move(key));
     streams_.push_back(std::move(bytes));
-    entries_.push_back({keys_.back(), streams_.back()});
+    entries_.push_back({keys_.back(), streams_.back(), size});
     return *this;
   }
   FixtureTable& sharedHash(std::string value) {
