@@ -309,8 +309,15 @@ void reportWrongKey(DiagnosticThrottle& throttle) {
 }
 
 std::string replyText(const Json& id, bool ok, const Json& value) {
-  const Json envelope{{"id", id}, {"ok", ok}, {"value", value}};
-  return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+  // Written out in place: an envelope object would first copy the value, however large it is,
+  // only to print it.
+  constexpr auto kReplace = Json::error_handler_t::replace;
+  std::string text = "{\"id\":";
+  text += id.dump(-1, ' ', false, kReplace);
+  text += ok ? ",\"ok\":true,\"value\":" : ",\"ok\":false,\"value\":";
+  text += value.dump(-1, ' ', false, kReplace);
+  text += '}';
+  return text;
 }
 
 }  // namespace orvex::host
