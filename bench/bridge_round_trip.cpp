@@ -9,14 +9,20 @@
 // with nothing added to the path being measured. The first arrival of each batch only starts the
 // chain and yields no sample, so the script that starts the batch is not counted.
 //
-// Both paths run in the same process, on the same greeting page of the same web view, in
+// The paths run in the same process, on the same greeting page of the same web view, in
 // alternating batches; the benchmark library then reports each measured round trip as one
 // iteration of manual time:
 // - greet: __HOST__.core.invoke('greet') through the real bridge (main world, relay in the
 //   isolated world, key check, policy, command table, reply back the same way); the arrival is
 //   noted where the program's command handler receives the call;
 // - floor: the page posting to a script-message handler with reply, registered in the page's
-//   own world, which notes the arrival and replies at once.
+//   own world, which notes the arrival and replies at once;
+// - world hop: between the two, and not a goal: the page's call crosses to the bridge's isolated
+//   world as a DOM event, is posted from there to a handler of that world that replies at once,
+//   and the reply crosses back the same way. What greet costs beyond it is the bridge's own work
+//   (JSON on both sides, the key, the origin, decoding, policy, routing); what it costs beyond
+//   the floor is the price of the second world, which keeps the caller's origin out of the
+//   page's reach.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,6 +34,7 @@
 #include <vector>
 
 #include "bridge/command_table.h"
+#include "host/page_scripts.h"
 #include "shell/assemble.h"
 #include "tests/e2e/support/app_harness.h"
 
@@ -39,10 +46,37 @@ using orvex::testing::AppHarness;
 constexpr int kCallsPerRun = 2000;
 constexpr int kCallsPerBatch = 100;
 constexpr int kWarmUpCalls = 200;
+constexpr double kMedianGoal = 1.2;
+constexpr double kP99Goal = 1.1;
 constexpr const char* kFloorChannel = "orvexBenchFloor";
+constexpr const char* kHopChannel = "orvexBenchHop";
+
+// The world-hop path's two halves, shaped like the bridge's own (see host/scripts): the page's
+// half sends a DOM event and awaits the answering one; the isolated half posts what it gets.
+constexpr const char* kHopPageScript = R"(
+(function () {
+  const pending = new Map();
+  let next = 1;
+  document.addEventListener("orvex-bench:reply", (event) => {
+    const id = event.detail;
+    const call = pending.get(id);
+    if (call) { pending.delete(id); call(id); }
+  });
+  window.__benchHop = () => new Promise((resolve) => {
+    const id = next++;
+    pending.set(id, resolve);
+    document.dispatchEvent(new CustomEvent("orvex-bench:invoke", { detail: id }));
+  });
+})();)";
+constexpr const char* kHopWorldScript = R"(
+document.addEventListener("orvex-bench:invoke", (event) => {
+  const id = event.detail;
+  window.webkit.messageHandlers.orvexBenchHop.postMessage(id).then(() =>
+    document.dispatchEvent(new CustomEvent("orvex-bench:reply", { detail: id })));
+});)";
 constexpr const char* kGreeting = "Hello, bench! You've been greeted from C++!";
 
-enum class Path { Greet, Floor };
+enum class Path { Greet, Floor, Hop };
 
 // The moments calls of one path reached the host.
 struct Arrivals {
@@ -81,7 +115,7 @@ void onScriptFinished(GObject* view, GAsyncResult* result, gpointer data) {
   out->done = true;
 }
 
-// The greeting page in the real application, with both paths instrumented.
+// The greeting page in the real application, with the three paths instrumented.
 class RoundTripRig {
  public:
   RoundTripRig()
@@ -98,27 +132,49 @@ class RoundTripRig {
                                                                            nullptr);
     std::string signal = std::string("script-message-with-reply-received::") + kFloorChannel;
     g_signal_connect(scripts, signal.c_str(), G_CALLBACK(onFloorMessage), &floor_);
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        scripts, kHopChannel, orvex::host::kBridgeWorld);
+    signal = std::string("script-message-with-reply-received::") + kHopChannel;
+    g_signal_connect(scripts, signal.c_str(), G_CALLBACK(onFloorMessage), &hop_);
+    addScript(scripts, kHopPageScript, nullptr);
+    addScript(scripts, kHopWorldScript, orvex::host::kBridgeWorld);
+    // The scripts apply from the next document on; the mark tells the old document from it.
     if (!app_.waitForLoad()) throw std::runtime_error("the greeting page did not load");
-    if (app_.eval("typeof __HOST__ + ' ' + typeof webkit.messageHandlers." +
-                  std::string(kFloorChannel)) != "\"object object\"") {
-      throw std::runtime_error("the page has no bridge or no floor channel");
+    app_.eval("window.__benchOldDocument = true");
+    webkit_web_view_reload(app_.view());
+    const std::string check = std::string("typeof __benchOldDocument + ' ' + typeof __HOST__") +
+                              " + ' ' + typeof webkit.messageHandlers." + kFloorChannel +
+                              " + ' ' + typeof __benchHop";
+    bool ready = false;
+    for (int tries = 0; tries < 100 && !ready; ++tries) {
+      ready = app_.eval(check) == "\"undefined object object function\"";
+      if (!ready) app_.waitUntil([] { return false; }, std::chrono::milliseconds(100));
     }
+    if (!ready)
+      throw std::runtime_error("the page has no bridge, no floor channel or no world hop");
   }
 
   // The round trips of `calls` - 1 chained calls of one path, in seconds.
   std::vector<double> batch(Path path, int calls) {
-    Arrivals& arrivals = path == Path::Greet ? greet_ : floor_;
+    Arrivals& arrivals = path == Path::Greet ? greet_ : path == Path::Floor ? floor_ : hop_;
     arrivals.times.clear();
     arrivals.times.reserve(static_cast<std::size_t>(calls));
     std::string n = std::to_string(calls);
-    std::string body =
-        path == Path::Greet
-            ? "let right = 0; for (let i = 0; i < " + n +
-                  "; i++) { if (await __HOST__.core.invoke('greet', {name: 'bench'}) === \"" +
-                  kGreeting + "\") right++; } return right;"
-            : "let right = 0; for (let i = 0; i < " + n + "; i++) { if (await webkit." +
-                  "messageHandlers." + kFloorChannel + ".postMessage(i) === 'ok') right++; }" +
-                  " return right;";
+    const std::string loop = "let right = 0; for (let i = 0; i < " + n + "; i++) { ";
+    std::string body;
+    switch (path) {
+      case Path::Greet:
+        body = loop + "if (await __HOST__.core.invoke('greet', {name: 'bench'}) === \"" +
+               kGreeting + "\") right++; } return right;";
+        break;
+      case Path::Floor:
+        body = loop + "if (await webkit.messageHandlers." + kFloorChannel +
+               ".postMessage(i) === 'ok') right++; } return right;";
+        break;
+      case Path::Hop:
+        body = loop + "if (await __benchHop() > 0) right++; } return right;";
+        break;
+    }
     if (std::string answered = runScript(body); answered != n) {
       throw std::runtime_error("expected " + n + " right replies, the page counted " + answered);
     }
@@ -153,9 +209,21 @@ class RoundTripRig {
     return result.json;
   }
 
+  static void addScript(WebKitUserContentManager* scripts, const char* source, const char* world) {
+    constexpr auto kFrames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+    constexpr auto kWhen = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+    WebKitUserScript* script =
+        world == nullptr
+            ? webkit_user_script_new(source, kFrames, kWhen, nullptr, nullptr)
+            : webkit_user_script_new_for_world(source, kFrames, kWhen, world, nullptr, nullptr);
+    webkit_user_content_manager_add_script(scripts, script);
+    webkit_user_script_unref(script);
+  }
+
   // Before app_, which refers to them until it is gone.
   Arrivals greet_;
   Arrivals floor_;
+  Arrivals hop_;
   AppHarness app_;
 };
 
@@ -181,16 +249,19 @@ Figures figuresOf(std::vector<double> samples) {
 struct Samples {
   std::vector<double> greet;
   std::vector<double> floor;
+  std::vector<double> hop;
 };
 
 Samples collect(RoundTripRig& rig) {
-  rig.batch(Path::Floor, kWarmUpCalls);
-  rig.batch(Path::Greet, kWarmUpCalls);
+  constexpr Path kPaths[] = {Path::Floor, Path::Hop, Path::Greet};
+  for (Path path : kPaths) rig.batch(path, kWarmUpCalls);
   Samples samples;
   for (int taken = 0; taken < kCallsPerRun; taken += kCallsPerBatch) {
-    for (Path path : {Path::Floor, Path::Greet}) {
+    for (Path path : kPaths) {
       std::vector<double> trips = rig.batch(path, kCallsPerBatch + 1);
-      auto& into = path == Path::Greet ? samples.greet : samples.floor;
+      auto& into = path == Path::Greet   ? samples.greet
+                   : path == Path::Floor ? samples.floor
+                                         : samples.hop;
       into.insert(into.end(), trips.begin(), trips.end());
     }
   }
@@ -231,19 +302,26 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
   };
   add("bridge_round_trip/engine_message_floor", samples.floor);
+  add("bridge_round_trip/world_hop", samples.hop);
   add("bridge_round_trip/greet", samples.greet);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  Figures greet = figuresOf(samples.greet);
-  Figures floor = figuresOf(samples.floor);
+  const Figures greet = figuresOf(samples.greet);
+  const Figures floor = figuresOf(samples.floor);
+  const Figures hop = figuresOf(samples.hop);
+  const auto line = [](const char* what, double figure, double floor, double goal) {
+    const double ratio = figure / floor;
+    std::printf(
+        "bridge round trip greet %s: %.1f us; floor (engine message round trip) %.1f us; "
+        "ratio %.2f; goal at most %.2f: %s\n",
+        what, figure * 1e6, floor * 1e6, ratio, goal, ratio <= goal ? "met" : "NOT met");
+  };
+  line("median", greet.median, floor.median, kMedianGoal);
+  line("p99", greet.p99, floor.p99, kP99Goal);
   std::printf(
-      "bridge round trip greet median: %.1f us; floor (engine message round trip) %.1f us; "
-      "ratio %.2f (goal at most 1.50)\n",
-      greet.median * 1e6, floor.median * 1e6, greet.median / floor.median);
-  std::printf(
-      "bridge round trip greet p99: %.1f us; floor (engine message round trip) %.1f us; "
-      "ratio %.2f\n",
-      greet.p99 * 1e6, floor.p99 * 1e6, greet.p99 / floor.p99);
+      "where greet's median goes: %.1f us the engine's message, %.1f us the hop to the bridge's "
+      "world and back, %.1f us the bridge's own work\n",
+      floor.median * 1e6, (hop.median - floor.median) * 1e6, (greet.median - hop.median) * 1e6);
   return 0;
 }

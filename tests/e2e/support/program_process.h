@@ -20,6 +20,8 @@ class ProgramProcess {
   // The exit code once the process has ended within `timeout`; -1 for a signal.
   std::optional<int> waitForExit(std::chrono::milliseconds timeout);
 
+  pid_t pid() const { return pid_; }
+
  private:
   pid_t pid_ = -1;
   bool ended_ = false;

@@ -1,0 +1,202 @@
+// Start-up time and memory of the real program against a bare GTK + WebKitGTK program that shows
+// the same page (bare_view.cpp) as the floor.
+//
+// - Start-up: from the exec to the moment the page, once loaded, fetches "/loaded" from the
+//   loopback server that serves it; both programs load the same page from the same server.
+// - Memory: the proportional set size (PSS) of the whole process tree (the program and the
+//   engine's web and network processes) once the page has loaded and the tree has settled.
+//   PSS shares each shared page out among the processes that map it, so the sum over the tree
+//   counts every page once.
+//
+// The two programs run alternately, each with a profile that one unmeasured run has already
+// made, so that both start as they would on a person's machine on any day but the first.
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/support/loopback_server.h"
+#include "tests/e2e/support/program_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using orvex::testing::LoopbackServer;
+using orvex::testing::ProgramProcess;
+using namespace std::chrono_literals;
+
+constexpr int kRuns = 10;
+constexpr auto kSettle = 3s;  // after the load, before memory is read
+constexpr double kStartUpGoal = 1.0;
+constexpr double kMemoryGoalMegabytes = 3.0;
+
+// A page that does what any web application's scripts do (objects, JSON, a Map, promises, DOM
+// events), so that the floor's engine runs its script machinery too; a page without a script
+// would leave the engine's script code unpaged in the floor alone and count it against the
+// program's few page-side scripts.
+constexpr const char* kPage = R"(<!doctype html><meta charset="utf-8"><title>Bench page</title>
+<body><h1>Bench page</h1>
+<script>
+  class Item { constructor(n) { this.n = n; this.name = "item " + n; } }
+  const items = new Map();
+  for (let i = 0; i < 200; i++) items.set(i, new Item(i));
+  const text = JSON.stringify([...items.values()]);
+  document.addEventListener("bench", (e) => { document.title = e.detail.length + " items"; });
+  Promise.resolve(JSON.parse(text)).then((back) => {
+    document.dispatchEvent(new CustomEvent("bench", { detail: back }));
+  });
+  addEventListener("load", () => fetch("/loaded"));
+</script>)";
+
+// Every process under `root` (root included), from the parent links in /proc.
+std::vector<pid_t> processTree(pid_t root) {
+  std::multimap<pid_t, pid_t> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // The command name, in parentheses, may itself hold spaces and parentheses.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    char state = 0;
+    pid_t parent = 0;
+    if (rest >> state >> parent) children.emplace(parent, std::stoi(name));
+  }
+  std::vector<pid_t> tree{root};
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    auto [first, last] = children.equal_range(tree[i]);
+    for (auto it = first; it != last; ++it) tree.push_back(it->second);
+  }
+  return tree;
+}
+
+// In kilobytes, as the kernel reports it.
+long pssOf(pid_t pid) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::string field;
+  long kilobytes = 0;
+  while (rollup >> field) {
+    if (field == "Pss:") {
+      rollup >> kilobytes;
+      return kilobytes;
+    }
+    rollup.ignore(4096, '\n');
+  }
+  return 0;
+}
+
+struct Run {
+  double startUpMs = 0;
+  double pssMb = 0;
+};
+
+// One start of `program`: the time until the page reported its load, then the tree's memory.
+std::optional<Run> measure(const std::string& program, const std::vector<std::string>& arguments,
+                           LoopbackServer& server) {
+  const auto loadedBefore = std::ranges::count(server.requests(), std::string("/loaded"));
+  const auto start = Clock::now();
+  ProgramProcess process(program, arguments);
+  const auto deadline = start + 60s;
+  while (std::ranges::count(server.requests(), std::string("/loaded")) == loadedBefore) {
+    if (Clock::now() > deadline) return std::nullopt;
+    std::this_thread::sleep_for(200us);
+  }
+  Run run;
+  run.startUpMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  std::this_thread::sleep_for(kSettle);
+  long kilobytes = 0;
+  const std::vector<pid_t> tree = processTree(process.pid());
+  for (pid_t pid : tree) kilobytes += pssOf(pid);
+  run.pssMb = static_cast<double>(kilobytes) / 1024.0;
+  // The engine's processes go when the program does; wait until they have, so that the next
+  // start has the machine to itself.
+  kill(process.pid(), SIGTERM);
+  process.waitForExit(10s);
+  for (pid_t pid : tree) {
+    for (int i = 0; i < 100 && kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(50ms);
+  }
+  return run;
+}
+
+double median(std::vector<double> values) {
+  std::ranges::sort(values);
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string folderFor(const char* name) {
+  std::string folder = std::string("/tmp/orvex-bench-") + name + "-XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) throw std::runtime_error("no temporary folder");
+  return folder;
+}
+
+}  // namespace
+
+int main() {
+  LoopbackServer server(ORVEX_BENCH_PORT);
+  server.serve("/", {"text/html", kPage});
+  server.serve("/loaded", {"text/plain", "ok"});
+  const std::string address = server.url("/");
+
+  struct Subject {
+    const char* name;
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string dataFolder;
+    std::vector<Run> runs;
+  };
+  Subject bare{"bare", ORVEX_BARE_VIEW, {address}, folderFor("bare"), {}};
+  Subject orvex{"orvex", ORVEX_BENCH_PROGRAM, {}, folderFor("program"), {}};
+
+  for (int i = -1; i < kRuns; ++i) {
+    for (Subject* s : {&bare, &orvex}) {
+      setenv("XDG_DATA_HOME", s->dataFolder.c_str(), 1);
+      setenv("XDG_CACHE_HOME", (s->dataFolder + "/cache").c_str(), 1);
+      const auto run = measure(s->program, s->arguments, server);
+      if (!run) {
+        std::fprintf(stderr, "startup_memory: the %s program's page did not load\n", s->name);
+        return 1;
+      }
+      if (i >= 0) s->runs.push_back(*run);  // the first run makes the profile
+      std::printf("%s run %d: %.0f ms, %.1f MB\n", s->name, i + 1, run->startUpMs, run->pssMb);
+    }
+  }
+
+  const auto figure = [](const Subject& s, double Run::*field) {
+    std::vector<double> values;
+    for (const Run& r : s.runs) values.push_back(r.*field);
+    return median(values);
+  };
+  const double startUp = figure(orvex, &Run::startUpMs);
+  const double startUpFloor = figure(bare, &Run::startUpMs);
+  const double pss = figure(orvex, &Run::pssMb);
+  const double pssFloor = figure(bare, &Run::pssMb);
+  const double ratio = startUp / startUpFloor;
+  std::printf(
+      "start-up, exec to page loaded, median of %d: %.0f ms; floor (bare GTK + WebKitGTK "
+      "program) %.0f ms; ratio %.2f; goal at most %.2f: %s\n",
+      kRuns, startUp, startUpFloor, ratio, kStartUpGoal, ratio <= kStartUpGoal ? "met" : "NOT met");
+  std::printf(
+      "process-tree PSS after load, median of %d: %.1f MB; floor (bare GTK + WebKitGTK program) "
+      "%.1f MB; difference %+.1f MB; goal at most %+.1f MB: %s\n",
+      kRuns, pss, pssFloor, pss - pssFloor, kMemoryGoalMegabytes,
+      pss - pssFloor <= kMemoryGoalMegabytes ? "met" : "NOT met");
+  std::filesystem::remove_all(bare.dataFolder);
+  std::filesystem::remove_all(orvex.dataFolder);
+  return 0;
+}
