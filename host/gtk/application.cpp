@@ -116,6 +116,7 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
   native->instance = std::move(instance);
   const auto profile = profileFolder(native->context.settings.appIdentifier);
   native->webContext = createWebContext(profile);
+  checkSpelling(native->webContext.get());
   native->desktop = std::make_unique<DesktopServices>(
       native->webContext.get(), profile, native->context.product.name,
       native->context.settings.appIdentifier, [native = native.get()](const std::string& path) {
@@ -140,7 +141,6 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
       return std::unexpected("the window \"" + settings.label + "\" could not be created");
     }
     rememberStartAddress(entry->view, settings.url);
-    checkSpellingOnceTyping(entry->view);
     // Before the services take "delete-event", which they may keep to ask about downloads.
     if (profile && settings.label == kRememberedWindowLabel) {
       rememberGeometry(entry->window, settings,

@@ -29,16 +29,4 @@ void checkSpelling(WebKitWebContext* context) {
   webkit_web_context_set_spell_checking_enabled(context, TRUE);
 }
 
-void checkSpellingOnceTyping(WebKitWebView* view) {
-  g_signal_connect(view, "key-press-event",
-                   G_CALLBACK(+[](WebKitWebView* typedIn, GdkEvent*, gpointer) -> gboolean {
-                     WebKitWebContext* context = webkit_web_view_get_context(typedIn);
-                     if (!webkit_web_context_get_spell_checking_enabled(context)) {
-                       checkSpelling(context);
-                     }
-                     return FALSE;  // the key goes on to the page
-                   }),
-                   nullptr);
-}
-
 }  // namespace orvex::host

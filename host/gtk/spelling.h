@@ -15,9 +15,4 @@ std::vector<std::string> spellingLanguages();
 // the user's languages for which a dictionary is installed. Without one, nothing is marked.
 void checkSpelling(WebKitWebContext* context);
 
-// checkSpelling for the view's context from the first key the person presses in the view on.
-// A dictionary takes several megabytes once loaded, which a run in which nothing is typed never
-// needs. A key press reaches the engine after the switch, so the first word typed is checked.
-void checkSpellingOnceTyping(WebKitWebView* view);
-
 }  // namespace orvex::host

@@ -257,9 +257,6 @@ TEST(Spelling, AMisspelledWordOffersSuggestions) {
   ASSERT_TRUE(app.waitForLoad());
   ASSERT_EQ(app.eval("document.getElementById('box').focus(); true"), "true");
   gtk_widget_grab_focus(GTK_WIDGET(app.view()));
-  // No dictionary is loaded before the person types: it would hold megabytes for nothing.
-  WebKitWebContext* context = webkit_web_view_get_context(app.view());
-  EXPECT_FALSE(webkit_web_context_get_spell_checking_enabled(context));
   Pointer keys(app);
   for (const char* key : {"h", "e", "l", "o", "space", "w", "o", "r", "l", "d", "space"}) {
     keys.key(key, true);
@@ -267,7 +264,6 @@ TEST(Spelling, AMisspelledWordOffersSuggestions) {
   }
   ASSERT_TRUE(app.waitUntil(
       [&] { return app.eval("document.getElementById('box').value") == "\"helo world \""; }));
-  EXPECT_TRUE(webkit_web_context_get_spell_checking_enabled(context));
   const auto labels = rightClick(app, "#box");
   EXPECT_THAT(labels, ::testing::Contains("hello")) << ::testing::PrintToString(labels);
   closeMenu(app);
