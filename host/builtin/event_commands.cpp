@@ -39,16 +39,34 @@ Json payloadOf(const CommandCall& call) {
   return (*args)["payload"];
 }
 
-// emit_to names its target as a label text or as {"kind": ..., "label": ...}.
-std::optional<std::string> targetLabel(const CommandCall& call) {
+// emit_to names its target as a label text or as {"kind": ..., "label": ...}; the failure says
+// which part of that is wrong.
+std::expected<std::string, std::string> targetLabel(const CommandCall& call) {
+  constexpr std::string_view command = "emit_to";
   const Json* args = std::get_if<Json>(&call.arguments);
-  if (args == nullptr || !args->is_object() || !args->contains("target")) return std::nullopt;
+  if (args == nullptr || !args->is_object() || !args->contains("target")) {
+    return std::unexpected(
+        invalidArgsMessage("target", command, "command emit_to missing required key target"));
+  }
   const Json& target = (*args)["target"];
   if (target.is_string()) return target.get<std::string>();
-  if (target.is_object() && target.contains("label") && target["label"].is_string()) {
-    return target["label"].get<std::string>();
+  if (!target.is_object()) {
+    return std::unexpected(
+        invalidArgsMessage("target", command,
+                           "invalid type: " + describeJsonValue(target) +
+                               ", expected a label or an object with a `label`"));
   }
-  return std::nullopt;
+  if (!target.contains("label")) {
+    return std::unexpected(
+        invalidArgsMessage("target", command, "the target object has no `label`"));
+  }
+  if (!target["label"].is_string()) {
+    return std::unexpected(
+        invalidArgsMessage("target", command,
+                           "invalid type: " + describeJsonValue(target["label"]) +
+                               " for the target's `label`, expected a string"));
+  }
+  return target["label"].get<std::string>();
 }
 
 }  // namespace
@@ -79,12 +97,12 @@ bool EventCommands::handle(CommandCall call) {
   }
   std::optional<std::string> target;
   if (command == "emit_to") {
-    target = targetLabel(call);
-    if (!target) {
-      call.reply.reject(
-          invalidArgsMessage("target", command, "command emit_to missing required key target"));
+    auto label = targetLabel(call);
+    if (!label) {
+      call.reply.reject(label.error());
       return true;
     }
+    target = std::move(*label);
   }
   hub_.emit(*event, payloadOf(call), target);
   call.reply.resolve(nullptr);

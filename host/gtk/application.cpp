@@ -4,6 +4,9 @@
 
 #include "host/builtin/app_commands.h"
 #include "host/builtin/event_commands.h"
+#include "host/builtin/path_commands.h"
+#include "host/builtin/window_commands.h"
+#include "host/builtin/xdg_folders.h"
 #include "host/gtk/context_menu.h"
 #include "host/gtk/desktop_instance.h"
 #include "host/gtk/file_drop.h"
@@ -17,7 +20,6 @@
 #include "host/gtk/spelling.h"
 #include "host/gtk/unreachable.h"
 #include "host/gtk/web_view_setup.h"
-#include "host/gtk/window_commands.h"
 #include "host/page_scripts.h"
 #include "host/start_scripts.h"
 #include "host/window_geometry.h"
@@ -79,8 +81,10 @@ Application::Native::Native(AppContext c, Builder b)
   builtins.push_back(std::make_unique<AppCommands>(context.product, context.settings.appIdentifier,
                                                    std::string(kToolkitVersion)));
   builtins.push_back(std::make_unique<EventCommands>(events));
-  builtins.push_back(std::make_unique<WindowCommands>(windows));
-  builtins.push_back(std::make_unique<WebviewCommands>(windows));
+  builtins.push_back(std::make_unique<PathCommands>(
+      std::make_unique<XdgFolders>(XdgFolders::live()), context.settings.appIdentifier));
+  builtins.push_back(std::make_unique<WindowCommands>(windowSystem, context.settings.windows));
+  builtins.push_back(std::make_unique<WebviewCommands>(windowSystem));
   router.addExtensions(builtins, builder.extensions(), *this);
 }
 

@@ -7,9 +7,11 @@
 #include "host/away_from_service.h"
 #include "host/builtin/app_commands.h"
 #include "host/builtin/event_commands.h"
+#include "host/builtin/path_commands.h"
 #include "host/page_scripts.h"
 #include "host/start_scripts.h"
 #include "host/win/app_identity.h"
+#include "host/win/known_folders.h"
 #include "host/win/native.h"
 #include "host/win/profile_folder.h"
 #include "host/win/remembered_geometry.h"
@@ -122,6 +124,8 @@ Application::Native::Native(AppContext c, Builder b)
   builtins.push_back(std::make_unique<AppCommands>(context.product, context.settings.appIdentifier,
                                                    std::string(kToolkitVersion)));
   builtins.push_back(std::make_unique<EventCommands>(events));
+  builtins.push_back(std::make_unique<PathCommands>(std::make_unique<win::KnownFolders>(),
+                                                    context.settings.appIdentifier));
   router.addExtensions(builtins, builder.extensions(), *this);
 }
 
