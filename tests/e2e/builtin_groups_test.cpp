@@ -69,24 +69,37 @@ std::string call(AppHarness& app, const std::string& command, const std::string&
   return app.callAsync(outcomeOf("__HOST__.core.invoke('" + command + "', " + arguments + ")"));
 }
 
+// The answer's value, parsed: members of a JSON object come in no particular order.
+Json value(AppHarness& app, const std::string& command) {
+  const Json outcome = Json::parse(call(app, command));
+  EXPECT_EQ(outcome[0], "ok") << command << " " << outcome.dump();
+  return outcome[1];
+}
+
 TEST(BuiltinGroups, WindowSizesLeaveOutTheDecorationsTheToolkitDraws) {
-  // Title bar and frame drawn by GTK inside the window's own surface.
-  setenv("GTK_CSD", "1", 1);
   AppHarness app({.url = "orvex://localhost/"});
   ASSERT_TRUE(app.waitForLoad());
+  // A title bar drawn by GTK inside the window's own surface, as on desktops where the toolkit
+  // draws the decorations: the window widget then spans more than its content.
+  GtkWindow* window = app.mainWindow().window;
+  GtkWidget* titleBar = gtk_header_bar_new();
+  gtk_header_bar_set_title(GTK_HEADER_BAR(titleBar), "Orvex");
+  gtk_widget_show(titleBar);
+  gtk_window_set_titlebar(window, titleBar);
+  ASSERT_TRUE(app.waitUntil([&] {
+    return gtk_widget_get_allocated_height(GTK_WIDGET(window)) >
+           gtk_widget_get_allocated_height(gtk_bin_get_child(GTK_BIN(window)));
+  }));
+  app.pump(std::chrono::milliseconds(300));
   // What the page sees of the window is its client area.
-  ASSERT_TRUE(app.waitUntil(
-      [&] { return app.eval("[innerWidth, innerHeight].join('x')") == "\"1280x820\""; }));
-  const std::string page = ok(Json{{"width", 1280}, {"height", 820}});
-  EXPECT_THAT(call(app, "plugin:window|inner_size"), Eq(page));
-  EXPECT_THAT(call(app, "plugin:webview|webview_size"), Eq(page));
-  EXPECT_THAT(call(app, "plugin:webview|webview_position"), Eq(ok(Json{{"x", 0}, {"y", 0}})));
-  // The frame around it is larger, and the client area lies inside it.
-  const Json outer = Json::parse(call(app, "plugin:window|outer_size"))[1];
-  EXPECT_GT(outer["height"].get<int>(), 820);
-  const Json frame = Json::parse(call(app, "plugin:window|outer_position"))[1];
-  const Json inner = Json::parse(call(app, "plugin:window|inner_position"))[1];
-  EXPECT_GT(inner["y"].get<int>(), frame["y"].get<int>());
+  const Json page = Json::parse(app.eval("({width: innerWidth, height: innerHeight})"));
+  EXPECT_EQ(value(app, "plugin:window|inner_size"), page);
+  EXPECT_EQ(value(app, "plugin:webview|webview_size"), page);
+  EXPECT_EQ(value(app, "plugin:webview|webview_position"), (Json{{"x", 0}, {"y", 0}}));
+  // The surface around it holds the title bar too, above the client area.
+  EXPECT_GT(value(app, "plugin:window|outer_size")["height"].get<int>(), page["height"].get<int>());
+  EXPECT_GT(value(app, "plugin:window|inner_position")["y"].get<int>(),
+            value(app, "plugin:window|outer_position")["y"].get<int>());
 }
 
 TEST(BuiltinGroups, WindowQueriesTakeTheirLabelAsTextOnly) {
