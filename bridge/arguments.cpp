@@ -134,6 +134,18 @@ std::expected<std::string, std::string> readTextArgument(const CommandCall& call
   return (*member)->get<std::string>();
 }
 
+std::expected<std::uint64_t, std::string> readUnsignedArgument(const CommandCall& call,
+                                                               std::string_view command,
+                                                               std::string_view key) {
+  auto member = findMember(call, command, key);
+  if (!member) return std::unexpected(std::move(member.error()));
+  if (*member == nullptr) return std::unexpected(missingKey(command, key));
+  if (!(*member)->is_number_unsigned()) {
+    return std::unexpected(wrongType(command, key, **member, "u64"));
+  }
+  return (*member)->get<std::uint64_t>();
+}
+
 std::expected<std::optional<std::string>, std::string> readOptionalTextArgument(
     const CommandCall& call, std::string_view command, std::string_view key) {
   auto member = findMember(call, command, key);

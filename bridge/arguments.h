@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -30,6 +31,11 @@ std::string describeJsonValue(const Json& value);
 std::expected<std::string, std::string> readTextArgument(const CommandCall& call,
                                                          std::string_view command,
                                                          std::string_view key);
+
+// A whole number from 0 to 2^64 - 1 under `key` (ids, handler numbers).
+std::expected<std::uint64_t, std::string> readUnsignedArgument(const CommandCall& call,
+                                                               std::string_view command,
+                                                               std::string_view key);
 
 // The same for an optional text: absent or null give none; any other kind is an error.
 std::expected<std::optional<std::string>, std::string> readOptionalTextArgument(

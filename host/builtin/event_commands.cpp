@@ -16,23 +16,6 @@ std::expected<std::string, std::string> eventName(const CommandCall& call,
   return name;
 }
 
-std::expected<std::uint64_t, std::string> handlerNumber(const CommandCall& call,
-                                                        std::string_view command,
-                                                        std::string_view key) {
-  const Json* args = std::get_if<Json>(&call.arguments);
-  if (args == nullptr || !args->is_object() || !args->contains(key)) {
-    return std::unexpected(invalidArgsMessage(
-        key, command,
-        "command " + std::string(command) + " missing required key " + std::string(key)));
-  }
-  const Json& value = (*args)[std::string(key)];
-  if (!value.is_number_unsigned()) {
-    return std::unexpected(invalidArgsMessage(
-        key, command, "invalid type: " + describeJsonValue(value) + ", expected u64"));
-  }
-  return value.get<std::uint64_t>();
-}
-
 Json payloadOf(const CommandCall& call) {
   const Json* args = std::get_if<Json>(&call.arguments);
   if (args == nullptr || !args->is_object() || !args->contains("payload")) return nullptr;
@@ -82,7 +65,7 @@ bool EventCommands::handle(CommandCall call) {
     return true;
   }
   if (command == "listen" || command == "unlisten") {
-    auto handler = handlerNumber(call, command, command == "listen" ? "handler" : "eventId");
+    auto handler = readUnsignedArgument(call, command, command == "listen" ? "handler" : "eventId");
     if (!handler) {
       call.reply.reject(handler.error());
       return true;

@@ -11,6 +11,7 @@
 
 #include "host/application.h"
 #include "host/bridge_key.h"
+#include "host/builtin/resource_table.h"
 #include "host/event_hub.h"
 #include "host/gtk/bridge_transport.h"
 #include "host/gtk/color_scheme.h"
@@ -44,6 +45,8 @@ struct Application::Native final : AppHandle {
   BridgeKey key;
   std::vector<std::unique_ptr<NativeWindow>> windows;
   EventHub events;
+  // The objects pages made (images, menus, tray icons), each its document's.
+  ResourceTable resources;
   // What the window and webview groups measure; they outlive the groups that use them.
   DesktopColorScheme colorScheme;
   GtkWindows windowSystem{windows, colorScheme};

@@ -116,6 +116,16 @@ TEST(BuiltinGroups, WindowQueriesTakeTheirLabelAsTextOnly) {
       Eq(R"(["err","invalid args `target` for command `emit_to`: the target object has no `label`"])"));
 }
 
+TEST(BuiltinGroups, ResourcesRefuseAnIdThePageDoesNotHold) {
+  AppHarness app({.url = "orvex://localhost/"});
+  ASSERT_TRUE(app.waitForLoad());
+  EXPECT_THAT(call(app, "plugin:resources|close", "{rid: 1}"),
+              Eq(R"(["err","resource id is not valid"])"));
+  EXPECT_THAT(
+      call(app, "plugin:resources|close", "{rid: -1}"),
+      Eq(R"(["err","invalid args `rid` for command `close`: invalid type: integer `-1`, expected u64"])"));
+}
+
 TEST(BuiltinGroups, ThemeFollowsTheDesktopPortal) {
   PrivateSessionBus bus;
   DesktopPortalStandIn portal(1);

@@ -87,7 +87,7 @@ TEST(KnownFolders, GiveThePathGroupTheApplicationsFoldersByItsIdentifier) {
     EXPECT_EQ(recorder.outcomes[0].value, c.expected) << c.command;
   }
   testing::ReplyRecorder recorder;
-  ASSERT_TRUE(commands.handle(recorder.call("resolve_directory", {{"directory", "runtime"}})));
+  ASSERT_TRUE(commands.handle(recorder.call("resolve_directory", Json{{"directory", "runtime"}})));
   EXPECT_EQ(recorder.outcomes.at(0).value, "the `runtime` folder is not known on this system");
 }
 
