@@ -40,7 +40,9 @@ class PathRules {
   // later absolute part is appended, not started over from: that is what resolve() does.
   std::string join(std::span<const std::string> parts) const;
   // The absolute path that the parts name when taken from the last one back to the first
-  // absolute one, with `currentFolder` (absolute) in front when none is.
+  // absolute one, with `currentFolder` (absolute) in front when none is. On Windows "\a" takes
+  // the drive or share of an earlier part, else of the current folder, and "D:a" the current
+  // folder when that is on drive D, else the root of D.
   std::string resolve(std::span<const std::string> parts, std::string_view currentFolder) const;
   // The path without its last name: "/a/b" gives "/a", "a" gives ".", a root gives itself.
   std::string dirname(std::string_view path) const;
