@@ -89,25 +89,103 @@ std::string describeJsonValue(const Json& value) {
   return "null";
 }
 
+namespace {
+
+// The member under `key`: the value, none when absent, or the complete failure message when the
+// arguments are bytes.
+std::expected<const Json*, std::string> findMember(const CommandCall& call,
+                                                   std::string_view command, std::string_view key) {
+  if (std::holds_alternative<Bytes>(call.arguments)) {
+    return std::unexpected(invalidArgsMessage(key, command,
+                                              "command " + std::string(command) +
+                                                  " expected a value for key " + std::string(key) +
+                                                  " but the IPC call used a bytes payload"));
+  }
+  const Json& arguments = std::get<Json>(call.arguments);
+  if (!arguments.is_object()) return nullptr;
+  const auto member = arguments.find(key);
+  return member == arguments.end() ? nullptr : &*member;
+}
+
+std::string missingKey(std::string_view command, std::string_view key) {
+  return invalidArgsMessage(
+      key, command,
+      "command " + std::string(command) + " missing required key " + std::string(key));
+}
+
+std::string wrongType(std::string_view command, std::string_view key, const Json& value,
+                      std::string_view expected) {
+  return invalidArgsMessage(
+      key, command,
+      "invalid type: " + describeJsonValue(value) + ", expected " + std::string(expected));
+}
+
+}  // namespace
+
 std::expected<std::string, std::string> readTextArgument(const CommandCall& call,
                                                          std::string_view command,
                                                          std::string_view key) {
-  const auto fail = [&](const std::string& detail) {
-    return std::unexpected(invalidArgsMessage(key, command, detail));
-  };
-  if (std::holds_alternative<Bytes>(call.arguments)) {
-    return fail("command " + std::string(command) + " expected a value for key " +
-                std::string(key) + " but the IPC call used a bytes payload");
+  auto member = findMember(call, command, key);
+  if (!member) return std::unexpected(std::move(member.error()));
+  if (*member == nullptr) return std::unexpected(missingKey(command, key));
+  if (!(*member)->is_string()) {
+    return std::unexpected(wrongType(command, key, **member, "a borrowed string"));
   }
-  const Json& arguments = std::get<Json>(call.arguments);
-  const auto member = arguments.is_object() ? arguments.find(key) : arguments.end();
-  if (!arguments.is_object() || member == arguments.end()) {
-    return fail("command " + std::string(command) + " missing required key " + std::string(key));
+  return (*member)->get<std::string>();
+}
+
+std::expected<std::uint64_t, std::string> readUnsignedArgument(const CommandCall& call,
+                                                               std::string_view command,
+                                                               std::string_view key) {
+  auto member = findMember(call, command, key);
+  if (!member) return std::unexpected(std::move(member.error()));
+  if (*member == nullptr) return std::unexpected(missingKey(command, key));
+  if (!(*member)->is_number_unsigned()) {
+    return std::unexpected(wrongType(command, key, **member, "u64"));
   }
-  if (!member->is_string()) {
-    return fail("invalid type: " + describeJsonValue(*member) + ", expected a borrowed string");
+  return (*member)->get<std::uint64_t>();
+}
+
+std::expected<std::optional<std::string>, std::string> readOptionalTextArgument(
+    const CommandCall& call, std::string_view command, std::string_view key) {
+  auto member = findMember(call, command, key);
+  if (!member) return std::unexpected(std::move(member.error()));
+  if (*member == nullptr || (*member)->is_null()) return std::optional<std::string>();
+  if (!(*member)->is_string()) {
+    return std::unexpected(wrongType(command, key, **member, "a string"));
   }
-  return member->get<std::string>();
+  return (*member)->get<std::string>();
+}
+
+std::expected<std::vector<std::string>, std::string> readTextListArgument(const CommandCall& call,
+                                                                          std::string_view command,
+                                                                          std::string_view key,
+                                                                          std::size_t maxItems) {
+  auto member = findMember(call, command, key);
+  if (!member) return std::unexpected(std::move(member.error()));
+  if (*member == nullptr) return std::unexpected(missingKey(command, key));
+  const Json& list = **member;
+  if (!list.is_array()) return std::unexpected(wrongType(command, key, list, "a sequence"));
+  if (list.size() > maxItems) {
+    return std::unexpected(invalidArgsMessage(key, command,
+                                              "invalid length " + std::to_string(list.size()) +
+                                                  ", expected at most " + std::to_string(maxItems) +
+                                                  " elements"));
+  }
+  std::vector<std::string> texts;
+  texts.reserve(list.size());
+  for (const Json& item : list) {
+    if (!item.is_string()) return std::unexpected(wrongType(command, key, item, "a string"));
+    texts.push_back(item.get<std::string>());
+  }
+  return texts;
+}
+
+std::expected<std::string, std::string> readWindowLabelArgument(const CommandCall& call,
+                                                                std::string_view command) {
+  auto label = readOptionalTextArgument(call, command, "label");
+  if (!label) return std::unexpected(std::move(label.error()));
+  return label->value_or(call.windowLabel);
 }
 
 }  // namespace orvex

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bridge/command_call.h"
 
@@ -27,5 +31,25 @@ std::string describeJsonValue(const Json& value);
 std::expected<std::string, std::string> readTextArgument(const CommandCall& call,
                                                          std::string_view command,
                                                          std::string_view key);
+
+// A whole number from 0 to 2^64 - 1 under `key` (ids, handler numbers).
+std::expected<std::uint64_t, std::string> readUnsignedArgument(const CommandCall& call,
+                                                               std::string_view command,
+                                                               std::string_view key);
+
+// The same for an optional text: absent or null give none; any other kind is an error.
+std::expected<std::optional<std::string>, std::string> readOptionalTextArgument(
+    const CommandCall& call, std::string_view command, std::string_view key);
+
+// A list of texts under `key`, at most `maxItems` of them; more is an error rather than work.
+std::expected<std::vector<std::string>, std::string> readTextListArgument(const CommandCall& call,
+                                                                          std::string_view command,
+                                                                          std::string_view key,
+                                                                          std::size_t maxItems);
+
+// The window a call asks about: its optional "label" argument, else the calling window. A label
+// of any other kind than text is an error, never a silent answer for the caller.
+std::expected<std::string, std::string> readWindowLabelArgument(const CommandCall& call,
+                                                                std::string_view command);
 
 }  // namespace orvex

@@ -16,39 +16,40 @@ std::expected<std::string, std::string> eventName(const CommandCall& call,
   return name;
 }
 
-std::expected<std::uint64_t, std::string> handlerNumber(const CommandCall& call,
-                                                        std::string_view command,
-                                                        std::string_view key) {
-  const Json* args = std::get_if<Json>(&call.arguments);
-  if (args == nullptr || !args->is_object() || !args->contains(key)) {
-    return std::unexpected(invalidArgsMessage(
-        key, command,
-        "command " + std::string(command) + " missing required key " + std::string(key)));
-  }
-  const Json& value = (*args)[std::string(key)];
-  if (!value.is_number_unsigned()) {
-    return std::unexpected(invalidArgsMessage(
-        key, command, "invalid type: " + describeJsonValue(value) + ", expected u64"));
-  }
-  return value.get<std::uint64_t>();
-}
-
 Json payloadOf(const CommandCall& call) {
   const Json* args = std::get_if<Json>(&call.arguments);
   if (args == nullptr || !args->is_object() || !args->contains("payload")) return nullptr;
   return (*args)["payload"];
 }
 
-// emit_to names its target as a label text or as {"kind": ..., "label": ...}.
-std::optional<std::string> targetLabel(const CommandCall& call) {
+// emit_to names its target as a label text or as {"kind": ..., "label": ...}; the failure says
+// which part of that is wrong.
+std::expected<std::string, std::string> targetLabel(const CommandCall& call) {
+  constexpr std::string_view command = "emit_to";
   const Json* args = std::get_if<Json>(&call.arguments);
-  if (args == nullptr || !args->is_object() || !args->contains("target")) return std::nullopt;
+  if (args == nullptr || !args->is_object() || !args->contains("target")) {
+    return std::unexpected(
+        invalidArgsMessage("target", command, "command emit_to missing required key target"));
+  }
   const Json& target = (*args)["target"];
   if (target.is_string()) return target.get<std::string>();
-  if (target.is_object() && target.contains("label") && target["label"].is_string()) {
-    return target["label"].get<std::string>();
+  if (!target.is_object()) {
+    return std::unexpected(
+        invalidArgsMessage("target", command,
+                           "invalid type: " + describeJsonValue(target) +
+                               ", expected a label or an object with a `label`"));
   }
-  return std::nullopt;
+  if (!target.contains("label")) {
+    return std::unexpected(
+        invalidArgsMessage("target", command, "the target object has no `label`"));
+  }
+  if (!target["label"].is_string()) {
+    return std::unexpected(
+        invalidArgsMessage("target", command,
+                           "invalid type: " + describeJsonValue(target["label"]) +
+                               " for the target's `label`, expected a string"));
+  }
+  return target["label"].get<std::string>();
 }
 
 }  // namespace
@@ -64,7 +65,7 @@ bool EventCommands::handle(CommandCall call) {
     return true;
   }
   if (command == "listen" || command == "unlisten") {
-    auto handler = handlerNumber(call, command, command == "listen" ? "handler" : "eventId");
+    auto handler = readUnsignedArgument(call, command, command == "listen" ? "handler" : "eventId");
     if (!handler) {
       call.reply.reject(handler.error());
       return true;
@@ -79,12 +80,12 @@ bool EventCommands::handle(CommandCall call) {
   }
   std::optional<std::string> target;
   if (command == "emit_to") {
-    target = targetLabel(call);
-    if (!target) {
-      call.reply.reject(
-          invalidArgsMessage("target", command, "command emit_to missing required key target"));
+    auto label = targetLabel(call);
+    if (!label) {
+      call.reply.reject(label.error());
       return true;
     }
+    target = std::move(*label);
   }
   hub_.emit(*event, payloadOf(call), target);
   call.reply.resolve(nullptr);

@@ -4,6 +4,10 @@
 
 #include "host/builtin/app_commands.h"
 #include "host/builtin/event_commands.h"
+#include "host/builtin/path_commands.h"
+#include "host/builtin/resources_commands.h"
+#include "host/builtin/window_commands.h"
+#include "host/builtin/xdg_folders.h"
 #include "host/gtk/context_menu.h"
 #include "host/gtk/desktop_instance.h"
 #include "host/gtk/file_drop.h"
@@ -17,7 +21,6 @@
 #include "host/gtk/spelling.h"
 #include "host/gtk/unreachable.h"
 #include "host/gtk/web_view_setup.h"
-#include "host/gtk/window_commands.h"
 #include "host/page_scripts.h"
 #include "host/start_scripts.h"
 #include "host/window_geometry.h"
@@ -44,12 +47,21 @@ void windowDestroyed(GtkWidget*, gpointer data) {
   if (native->openWindows == 0 && native->loop) g_main_loop_quit(native->loop);
 }
 
-// A new document in the main frame starts with no listeners: those of the page it replaces (and
-// of that page's frames) must not receive its events or the files dropped on it.
-void forgetListenersOnNewDocument(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+// What a web view's document holds in the host.
+struct DocumentHoldings {
+  EventHub* events;
+  ResourceTable* resources;
+  std::string label;
+};
+
+// A new document in the main frame starts with no listeners and no objects: those of the page it
+// replaces (and of that page's frames) must not receive its events or the files dropped on it,
+// nor keep its images, menus and tray icons.
+void forgetDocumentOnNewDocument(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
-  auto* entry = static_cast<std::pair<EventHub*, std::string>*>(data);
-  entry->first->forget(entry->second);
+  auto* document = static_cast<DocumentHoldings*>(data);
+  document->events->forget(document->label);
+  document->resources->forget(document->label);
 }
 
 void forgetDestroyedWindow(GtkWidget*, gpointer slot) {
@@ -79,8 +91,11 @@ Application::Native::Native(AppContext c, Builder b)
   builtins.push_back(std::make_unique<AppCommands>(context.product, context.settings.appIdentifier,
                                                    std::string(kToolkitVersion)));
   builtins.push_back(std::make_unique<EventCommands>(events));
-  builtins.push_back(std::make_unique<WindowCommands>(windows));
-  builtins.push_back(std::make_unique<WebviewCommands>(windows));
+  builtins.push_back(std::make_unique<PathCommands>(
+      std::make_unique<XdgFolders>(XdgFolders::live()), context.settings.appIdentifier));
+  builtins.push_back(std::make_unique<ResourcesCommands>(resources));
+  builtins.push_back(std::make_unique<WindowCommands>(windowSystem, context.settings.windows));
+  builtins.push_back(std::make_unique<WebviewCommands>(windowSystem));
   router.addExtensions(builtins, builder.extensions(), *this);
 }
 
@@ -147,11 +162,9 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
                        std::filesystem::path(*profile) / kWindowGeometryFileName);
     }
     g_signal_connect_data(
-        entry->view, "load-changed", G_CALLBACK(forgetListenersOnNewDocument),
-        new std::pair<EventHub*, std::string>(&native->events, settings.label),
-        +[](gpointer data, GClosure*) {
-          delete static_cast<std::pair<EventHub*, std::string>*>(data);
-        },
+        entry->view, "load-changed", G_CALLBACK(forgetDocumentOnNewDocument),
+        new DocumentHoldings{&native->events, &native->resources, settings.label},
+        +[](gpointer data, GClosure*) { delete static_cast<DocumentHoldings*>(data); },
         GConnectFlags{});
     if (settings.dragDropEnabled) {
       reportFileDrops(entry->view, [native = native.get(), label = settings.label](

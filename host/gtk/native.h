@@ -11,11 +11,14 @@
 
 #include "host/application.h"
 #include "host/bridge_key.h"
+#include "host/builtin/resource_table.h"
 #include "host/event_hub.h"
 #include "host/gtk/bridge_transport.h"
+#include "host/gtk/color_scheme.h"
 #include "host/gtk/desktop_instance.h"
 #include "host/gtk/desktop_services.h"
 #include "host/gtk/gobject_ptr.h"
+#include "host/gtk/gtk_windows.h"
 #include "host/router.h"
 #include "host/worker_pool.h"
 
@@ -42,6 +45,11 @@ struct Application::Native final : AppHandle {
   BridgeKey key;
   std::vector<std::unique_ptr<NativeWindow>> windows;
   EventHub events;
+  // The objects pages made (images, menus, tray icons), each its document's.
+  ResourceTable resources;
+  // What the window and webview groups measure; they outlive the groups that use them.
+  DesktopColorScheme colorScheme;
+  GtkWindows windowSystem{windows, colorScheme};
   std::vector<std::unique_ptr<Extension>> builtins;
   Router router;
   BridgeTransport transport;

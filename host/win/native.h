@@ -11,6 +11,7 @@
 
 #include "host/application.h"
 #include "host/bridge_key.h"
+#include "host/builtin/resource_table.h"
 #include "host/event_hub.h"
 #include "host/router.h"
 #include "host/win/command_channel.h"
@@ -58,6 +59,8 @@ struct Application::Native final : AppHandle {
   std::unique_ptr<win::UiThread> ui;
   std::vector<std::unique_ptr<NativeWindow>> windows;
   EventHub events;
+  // The objects pages made (images, menus, tray icons), each its document's.
+  ResourceTable resources;
   std::vector<std::unique_ptr<Extension>> builtins;
   Router router;
   win::CommandChannel channel;

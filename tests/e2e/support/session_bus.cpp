@@ -248,4 +248,82 @@ void NotificationServiceStandIn::invoke(std::uint32_t id, const std::string& act
   g_variant_unref(reply);
 }
 
+namespace {
+
+constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
+constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+
+std::string readOneCode(std::uint32_t colorScheme) {
+  return "ret = dbus.UInt32(" + std::to_string(colorScheme) + ")";
+}
+
+}  // namespace
+
+DesktopPortalStandIn::DesktopPortalStandIn(std::uint32_t colorScheme) {
+  std::vector<std::string> args = {"/usr/bin/python3",
+                                   "-m",
+                                   "dbusmock",
+                                   "--session",
+                                   kPortal,
+                                   kPortalPath,
+                                   "org.freedesktop.portal.Settings"};
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  GError* error = nullptr;
+  GPid pid = 0;
+  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &pid,
+                     &error)) {
+    std::string message = error->message;
+    g_error_free(error);
+    throw std::runtime_error("cannot start the portal stand-in: " + message);
+  }
+  pid_ = pid;
+  bus_ = g_dbus_connection_new_for_address_sync(
+      g_getenv("DBUS_SESSION_BUS_ADDRESS"),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, nullptr);
+  if (bus_ == nullptr) throw std::runtime_error("cannot reach the private bus");
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!hasOwner(bus_, kPortal)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      throw std::runtime_error("the portal stand-in did not appear on the bus");
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  mock("AddMethod",
+       g_variant_new("(sssss)", "", "ReadOne", "ss", "v", readOneCode(colorScheme).c_str()));
+}
+
+DesktopPortalStandIn::~DesktopPortalStandIn() {
+  if (bus_) g_object_unref(bus_);
+  stop(pid_);
+}
+
+void DesktopPortalStandIn::changeColorScheme(std::uint32_t colorScheme) {
+  mock("AddMethod",
+       g_variant_new("(sssss)", "", "ReadOne", "ss", "v", readOneCode(colorScheme).c_str()));
+  GVariantBuilder values;
+  g_variant_builder_init(&values, G_VARIANT_TYPE("av"));
+  g_variant_builder_add(&values, "v", g_variant_new_string("org.freedesktop.appearance"));
+  g_variant_builder_add(&values, "v", g_variant_new_string("color-scheme"));
+  g_variant_builder_add(&values, "v", g_variant_new_variant(g_variant_new_uint32(colorScheme)));
+  mock("EmitSignal", g_variant_new("(sssav)", "org.freedesktop.portal.Settings", "SettingChanged",
+                                   "ssv", &values));
+}
+
+void DesktopPortalStandIn::mock(const char* method, GVariant* parameters) {
+  GError* error = nullptr;
+  GVariant* reply =
+      g_dbus_connection_call_sync(bus_, kPortal, kPortalPath, "org.freedesktop.DBus.Mock", method,
+                                  parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+  if (reply == nullptr) {
+    std::string message = error->message;
+    g_error_free(error);
+    throw std::runtime_error(std::string("the portal stand-in refused ") + method + ": " + message);
+  }
+  g_variant_unref(reply);
+}
+
 }  // namespace orvex::testing

@@ -69,4 +69,22 @@ class NotificationServiceStandIn {
   GDBusConnection* bus_ = nullptr;
 };
 
+// The desktop portal's settings, played by python-dbusmock on the private bus: it answers the
+// appearance's color-scheme (0 no preference, 1 dark, 2 light) and can announce a change.
+class DesktopPortalStandIn {
+ public:
+  explicit DesktopPortalStandIn(std::uint32_t colorScheme);
+  ~DesktopPortalStandIn();
+  DesktopPortalStandIn(const DesktopPortalStandIn&) = delete;
+  DesktopPortalStandIn& operator=(const DesktopPortalStandIn&) = delete;
+
+  // Answers `colorScheme` from now on and says so with the portal's SettingChanged signal.
+  void changeColorScheme(std::uint32_t colorScheme);
+
+ private:
+  void mock(const char* method, GVariant* parameters);
+  pid_t pid_ = -1;
+  GDBusConnection* bus_ = nullptr;
+};
+
 }  // namespace orvex::testing

@@ -1,0 +1,99 @@
+#include "host/gtk/gtk_windows.h"
+
+#include "host/gtk/native.h"
+
+namespace orvex::host {
+namespace {
+
+bool hasState(GtkWindow* window, GdkWindowState state) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  return gdk != nullptr && (gdk_window_get_state(gdk) & state) != 0;
+}
+
+PixelSize scaled(int width, int height, int scale) { return {width * scale, height * scale}; }
+PixelPosition scaled(PixelPosition p, int scale) { return {p.x * scale, p.y * scale}; }
+
+// What the window shows of ours: its child. With decorations drawn by the toolkit, the window
+// widget itself also spans the title bar and the shadow margins around it.
+GtkWidget* content(GtkWindow* window) { return gtk_bin_get_child(GTK_BIN(window)); }
+
+}  // namespace
+
+const NativeWindow* GtkWindows::find(std::string_view label) const {
+  for (const auto& w : windows_) {
+    if (w->label == label && w->window != nullptr) return w.get();
+  }
+  return nullptr;
+}
+
+std::vector<std::string> GtkWindows::windowLabels() const {
+  std::vector<std::string> labels;
+  for (const auto& w : windows_) {
+    if (w->window != nullptr) labels.push_back(w->label);
+  }
+  return labels;
+}
+
+std::optional<WindowFacts> GtkWindows::window(std::string_view label) const {
+  const NativeWindow* native = find(label);
+  if (native == nullptr) return std::nullopt;
+  GtkWindow* w = native->window;
+  GtkWidget* widget = GTK_WIDGET(w);
+  const int scale = gtk_widget_get_scale_factor(widget);
+  WindowFacts facts;
+  facts.title = gtk_window_get_title(w) ? gtk_window_get_title(w) : "";
+  facts.scale = scale;
+
+  // The size the window's content was given, without title bar or shadows.
+  int width = 0, height = 0;
+  gtk_window_get_size(w, &width, &height);
+  facts.innerSize = scaled(width, height, scale);
+  if (GdkWindow* gdk = gtk_widget_get_window(widget)) {
+    PixelPosition origin;
+    gdk_window_get_origin(gdk, &origin.x, &origin.y);
+    // The content's offset inside the toplevel surface: the shadow and the title bar above it.
+    if (GtkWidget* child = content(w)) {
+      int x = 0, y = 0;
+      if (gtk_widget_translate_coordinates(child, widget, 0, 0, &x, &y)) {
+        origin.x += x;
+        origin.y += y;
+      }
+    }
+    facts.innerPosition = scaled(origin, scale);
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gdk, &frame);
+    facts.outerPosition = scaled({frame.x, frame.y}, scale);
+    facts.outerSize = scaled(frame.width, frame.height, scale);
+  }
+  facts.fullscreen = hasState(w, GDK_WINDOW_STATE_FULLSCREEN);
+  facts.maximized = gtk_window_is_maximized(w) != FALSE;
+  facts.minimized = hasState(w, GDK_WINDOW_STATE_ICONIFIED);
+  facts.focused = gtk_window_is_active(w) != FALSE;
+  facts.decorated = gtk_window_get_decorated(w) != FALSE;
+  facts.resizable = gtk_window_get_resizable(w) != FALSE;
+  facts.closable = gtk_window_get_deletable(w) != FALSE;
+  facts.visible = gtk_widget_is_visible(widget) != FALSE;
+  facts.enabled = gtk_widget_is_sensitive(widget) != FALSE;
+  facts.alwaysOnTop = hasState(w, GDK_WINDOW_STATE_ABOVE);
+  return facts;
+}
+
+std::optional<WebviewFacts> GtkWindows::webview(std::string_view label) const {
+  const NativeWindow* native = find(label);
+  if (native == nullptr || native->view == nullptr) return std::nullopt;
+  GtkWidget* view = GTK_WIDGET(native->view);
+  const int scale = gtk_widget_get_scale_factor(view);
+  WebviewFacts facts;
+  facts.size =
+      scaled(gtk_widget_get_allocated_width(view), gtk_widget_get_allocated_height(view), scale);
+  // Measured from the window's content, as inner_position is, not from the toplevel surface
+  // whose origin lies outside the shadow margins.
+  PixelPosition at;
+  if (GtkWidget* child = content(native->window)) {
+    gtk_widget_translate_coordinates(view, child, 0, 0, &at.x, &at.y);
+  }
+  facts.position = scaled(at, scale);
+  return facts;
+}
+
+}  // namespace orvex::host

@@ -1,0 +1,156 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/gtk/web_view_setup.h"
+#include "shell/app_context.h"
+#include "tests/e2e/support/app_harness.h"
+#include "tests/e2e/support/session_bus.h"
+
+namespace orvex::testing {
+namespace {
+
+using ::testing::Eq;
+
+std::string outcomeOf(const std::string& invokeExpression) {
+  return "return await (" + invokeExpression + ").then(v => ['ok', v], e => ['err', e]);";
+}
+
+std::string ok(const Json& value) { return Json::array({"ok", value}).dump(); }
+
+TEST(BuiltinGroups, TheLocalPageReachesThePathGroup) {
+  // A user of their own, with a user-dirs file that moves one folder.
+  const std::string home = temporaryFolder();
+  const std::string config = home + "/settings";
+  std::filesystem::create_directories(config);
+  std::ofstream(config + "/user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Incoming\"\n";
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  unsetenv("XDG_CACHE_HOME");
+
+  AppHarness app({.url = "orvex://localhost/"});
+  ASSERT_TRUE(app.waitForLoad());
+  const auto profile = host::profileFolder(kAppIdentifier);
+  ASSERT_TRUE(profile.has_value());
+  const struct {
+    std::string call;
+    std::string outcome;
+  } cases[] = {
+      {"__HOST__.core.invoke('plugin:path|resolve_directory', {directory: 'downloads'})",
+       ok(home + "/Incoming")},
+      {"__HOST__.core.invoke('plugin:path|resolve_directory', {directory: 'documents'})",
+       ok(home + "/Documents")},
+      {"__HOST__.core.invoke('plugin:path|resolve_directory', {directory: 'appConfig', path: "
+       "'a.json'})",
+       ok(config + "/com.kalmora.desktop/a.json")},
+      {"__HOST__.core.invoke('plugin:path|resolve_directory', {directory: 'appCache'})",
+       ok(home + "/.cache/com.kalmora.desktop")},
+      // The web view's profile is the application's data folder, where it always was.
+      {"__HOST__.core.invoke('plugin:path|resolve_directory', {directory: 'appData'})",
+       ok(*profile)},
+      {"__HOST__.core.invoke('plugin:path|join', {paths: ['a', 'b/', '../c.txt']})", ok("a/c.txt")},
+      {"__HOST__.core.invoke('plugin:path|resolve', {paths: ['/x', 'y', '..', 'z']})", ok("/x/z")},
+      {"__HOST__.core.invoke('plugin:path|basename', {path: '/a/b.tar.gz', ext: '.gz'})",
+       ok("b.tar")},
+      {"__HOST__.core.invoke('plugin:path|extname', {path: '/a/.profile'})", ok("")},
+      {"__HOST__.core.invoke('plugin:path|is_absolute', {path: 'C:\\\\a'})", ok(false)},
+      {"__HOST__.core.invoke('plugin:path|dirname', {path: 5})",
+       R"(["err","invalid args `path` for command `dirname`: invalid type: integer `5`, expected a borrowed string"])"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_THAT(app.callAsync(outcomeOf(c.call)), Eq(c.outcome)) << c.call;
+  }
+}
+
+std::string call(AppHarness& app, const std::string& command, const std::string& arguments = "{}") {
+  return app.callAsync(outcomeOf("__HOST__.core.invoke('" + command + "', " + arguments + ")"));
+}
+
+// The answer's value, parsed: members of a JSON object come in no particular order.
+Json value(AppHarness& app, const std::string& command) {
+  const Json outcome = Json::parse(call(app, command));
+  EXPECT_EQ(outcome[0], "ok") << command << " " << outcome.dump();
+  return outcome[1];
+}
+
+TEST(BuiltinGroups, WindowSizesLeaveOutTheDecorationsTheToolkitDraws) {
+  AppHarness app({.url = "orvex://localhost/"});
+  ASSERT_TRUE(app.waitForLoad());
+  // A title bar drawn by GTK inside the window's own surface, as on desktops where the toolkit
+  // draws the decorations: the window widget then spans more than its content.
+  GtkWindow* window = app.mainWindow().window;
+  GtkWidget* titleBar = gtk_header_bar_new();
+  gtk_header_bar_set_title(GTK_HEADER_BAR(titleBar), "Orvex");
+  gtk_widget_show(titleBar);
+  gtk_window_set_titlebar(window, titleBar);
+  ASSERT_TRUE(app.waitUntil([&] {
+    return gtk_widget_get_allocated_height(GTK_WIDGET(window)) >
+           gtk_widget_get_allocated_height(gtk_bin_get_child(GTK_BIN(window)));
+  }));
+  app.pump(std::chrono::milliseconds(300));
+  // What the page sees of the window is its client area.
+  const Json page = Json::parse(app.eval("({width: innerWidth, height: innerHeight})"));
+  EXPECT_EQ(value(app, "plugin:window|inner_size"), page);
+  EXPECT_EQ(value(app, "plugin:webview|webview_size"), page);
+  EXPECT_EQ(value(app, "plugin:webview|webview_position"), (Json{{"x", 0}, {"y", 0}}));
+  // The surface around it holds the title bar too, above the client area.
+  EXPECT_GT(value(app, "plugin:window|outer_size")["height"].get<int>(), page["height"].get<int>());
+  EXPECT_GT(value(app, "plugin:window|inner_position")["y"].get<int>(),
+            value(app, "plugin:window|outer_position")["y"].get<int>());
+}
+
+TEST(BuiltinGroups, WindowQueriesTakeTheirLabelAsTextOnly) {
+  AppHarness app({.url = "orvex://localhost/"});
+  ASSERT_TRUE(app.waitForLoad());
+  EXPECT_THAT(call(app, "plugin:window|title", "{label: 'main'}"), Eq(ok("Orvex")));
+  EXPECT_THAT(
+      call(app, "plugin:window|title", "{label: 7}"),
+      Eq(R"(["err","invalid args `label` for command `title`: invalid type: integer `7`, expected a string"])"));
+  EXPECT_THAT(call(app, "plugin:window|is_maximizable"), Eq(ok(true)));
+  EXPECT_THAT(call(app, "plugin:window|is_minimizable"), Eq(ok(true)));
+  EXPECT_THAT(
+      call(app, "plugin:event|emit_to", "{event: 'x', target: {kind: 'Webview'}}"),
+      Eq(R"(["err","invalid args `target` for command `emit_to`: the target object has no `label`"])"));
+}
+
+TEST(BuiltinGroups, ResourcesRefuseAnIdThePageDoesNotHold) {
+  AppHarness app({.url = "orvex://localhost/"});
+  ASSERT_TRUE(app.waitForLoad());
+  EXPECT_THAT(call(app, "plugin:resources|close", "{rid: 1}"),
+              Eq(R"(["err","resource id is not valid"])"));
+  EXPECT_THAT(
+      call(app, "plugin:resources|close", "{rid: -1}"),
+      Eq(R"(["err","invalid args `rid` for command `close`: invalid type: integer `-1`, expected u64"])"));
+}
+
+TEST(BuiltinGroups, ThemeFollowsTheDesktopPortal) {
+  PrivateSessionBus bus;
+  DesktopPortalStandIn portal(1);
+  AppHarness app({.url = "orvex://localhost/"});
+  ASSERT_TRUE(app.waitForLoad());
+  ASSERT_TRUE(app.waitUntil([&] { return call(app, "plugin:window|theme") == ok("dark"); }))
+      << call(app, "plugin:window|theme");
+  portal.changeColorScheme(2);
+  ASSERT_TRUE(app.waitUntil([&] { return call(app, "plugin:window|theme") == ok("light"); }))
+      << call(app, "plugin:window|theme");
+  portal.changeColorScheme(1);
+  EXPECT_TRUE(app.waitUntil([&] { return call(app, "plugin:window|theme") == ok("dark"); }));
+}
+
+TEST(BuiltinGroups, ThemeIsTheWindowsOwnWhenItHasOne) {
+  PrivateSessionBus bus;
+  DesktopPortalStandIn portal(1);
+  AppHarness app({.url = "orvex://localhost/", .adjust = [](AppContext& context) {
+                    context.settings.windows.at(0).theme = Theme::Light;
+                  }});
+  ASSERT_TRUE(app.waitForLoad());
+  // Long enough for the portal's answer to have arrived.
+  app.pump(std::chrono::milliseconds(1000));
+  EXPECT_THAT(call(app, "plugin:window|theme"), Eq(ok("light")));
+}
+
+}  // namespace
+}  // namespace orvex::testing
