@@ -196,13 +196,25 @@ std::expected<void, std::string> StandIn::connect() {
 }
 
 void StandIn::prepareFrameSession(const std::string& session) {
+  // The frame starts only once the engine has taken everything: its first document must not
+  // run before the scripts.
+  struct Progress {
+    std::size_t waiting;
+  };
+  auto progress = std::make_shared<Progress>(Progress{scripts_.size() + 2});
+  auto taken = [this, progress, session](CommandResult) {
+    if (--progress->waiting == 0) {
+      devtools_->send("Runtime.runIfWaitingForDebugger", Json::object(), session);
+    }
+  };
+  // The engine runs a frame's document-start scripts only while its page agent is on.
+  devtools_->send("Page.enable", Json::object(), session, taken);
   for (const std::string& script : scripts_) {
-    devtools_->send("Page.addScriptToEvaluateOnNewDocument", {{"source", script}}, session);
+    devtools_->send("Page.addScriptToEvaluateOnNewDocument", {{"source", script}}, session, taken);
   }
   devtools_->send("Target.setAutoAttach",
                   {{"autoAttach", true}, {"waitForDebuggerOnStart", true}, {"flatten", true}},
-                  session);
-  devtools_->send("Runtime.runIfWaitingForDebugger", Json::object(), session);
+                  session, taken);
 }
 
 void StandIn::onEvent(const Json& event) {
@@ -225,7 +237,9 @@ void StandIn::onEvent(const Json& event) {
       prepareFrameSession(attached);
     } else if (type == "page" && target != mainTarget_) {
       // No window is ever opened for a page; the page that asked stays as it is.
+      // Closed while it waits; the page that opened it waits for it to start, so it is let go.
       devtools_->send("Target.closeTarget", {{"targetId", target}});
+      devtools_->send("Runtime.runIfWaitingForDebugger", Json::object(), attached);
       std::lock_guard lock(state_);
       ++refusedWindows_;
       changed_.notify_all();

@@ -28,8 +28,9 @@ std::string outcomeOf(const std::string& invokeExpression) {
   return "return await (" + invokeExpression + ").then(v => ['ok', v], e => ['err', e]);";
 }
 
-// A frame that makes one call and reports its outcome to its parent.
+// A frame that makes one call and reports its outcome to its parent, or that it has no bridge.
 constexpr char kReportingFrame[] = R"(<!doctype html><script>
+  if (typeof __HOST__ === 'undefined') parent.postMessage(JSON.stringify('no bridge'), '*');
   __HOST__.core.invoke('greet', {name: 'frame'}).then(v => ['ok', v], e => ['err', e])
     .then(r => parent.postMessage(JSON.stringify(r), '*'));
 </script>)";
@@ -79,10 +80,15 @@ TEST(WindowsPageSide, CallsAreJudgedByTheCallingDocumentsOrigin) {
        frameOutcome("f.src = 'https://frames.example/frame';"), kRefused},
       {"a frame of another origin in a remote page", kRemote,
        frameOutcome("f.src = 'https://frames.example/frame';"), kRefused},
+      {"a sandboxed frame of another origin in the local page", kLocal,
+       frameOutcome("f.sandbox = 'allow-scripts'; f.src = 'https://frames.example/frame';"),
+       kRefused},
+      // The engine starts such a frame in a process of its own with its document already there,
+      // so no document-start script can come before the page's own: it has no bridge at all.
       {"a sandboxed srcdoc frame in the local page", kLocal,
        frameOutcome("f.sandbox = 'allow-scripts'; f.srcdoc = " + Json(kReportingFrame).dump() +
                     ";"),
-       kRefused},
+       R"("no bridge")"},
       {"a data: frame in the local page", kLocal,
        frameOutcome("f.src = 'data:text/html,' + encodeURIComponent(" +
                     Json(kReportingFrame).dump() + ");"),
@@ -154,10 +160,18 @@ TEST(WindowsPageSide, ThePageActsThroughTheRealEngine) {
       {"window.open opens nothing",
        [&] {
          const std::size_t before = browser.standIn().refusedWindows();
-         browser.run("window.opened = window.open('https://frames.example/frame'); return 0;");
-         EXPECT_THAT(browser.run("for (let i = 0; i < 100 && window.opened && !opened.closed; "
-                                 "++i) await new Promise(r => setTimeout(r, 50));"
-                                 "return !window.opened || window.opened.closed;"),
+         // From a press of the person's, which the engine's popup blocker lets through.
+         browser.run(R"(const b = document.createElement('button');
+                        b.id = 'opener';
+                        b.style = 'position: fixed; left: 0; top: 0; width: 80px; height: 40px';
+                        b.onclick = () => { window.opened = open('https://frames.example/frame'); };
+                        document.body.append(b);)");
+         browser.click("#opener");
+         EXPECT_THAT(browser.run("for (let i = 0; i < 100 && !('opened' in window); ++i)"
+                                 "  await new Promise(r => setTimeout(r, 50));"
+                                 "for (let i = 0; i < 100 && opened && !opened.closed; ++i)"
+                                 "  await new Promise(r => setTimeout(r, 50));"
+                                 "return 'opened' in window && (!opened || opened.closed);"),
                      Eq("true"));
          EXPECT_EQ(browser.standIn().refusedWindows(), before + 1);
        }},
