@@ -52,6 +52,9 @@ std::map<std::string, ServedPage> servedPages() {
       {"https://orvex.cloud/framing-local",
        {.body = R"(<!doctype html><body><iframe src="http://orvex.localhost/"></iframe>)"}},
       {"https://frames.example/frame", {.body = kReportingFrame}},
+      {"https://orvex.cloud/strict",
+       {.body = "<!doctype html><title>strict</title>",
+        .extraHeaders = {{"Content-Security-Policy", "default-src 'self'"}}}},
   };
 }
 
@@ -93,6 +96,13 @@ TEST(WindowsPageSide, CallsAreJudgedByTheCallingDocumentsOrigin) {
        frameOutcome("f.src = 'data:text/html,' + encodeURIComponent(" +
                     Json(kReportingFrame).dump() + ");"),
        kRefused},
+      // The relay's requests fall under the page's own policy; every call settles at once with
+      // the cause.
+      {"calls from a page whose policy leaves the channel out", "https://orvex.cloud/strict",
+       "const calls = Array.from({length: 20}, (_, i) => "
+       "  __HOST__.core.invoke('greet', {name: 'n' + i}).then(v => v, e => e));"
+       "return [...new Set(await Promise.all(calls))];",
+       R"x(["the page's content security policy does not allow calls to the host (connect-src)"])x"},
       {"a srcdoc frame of the local page's own origin", kLocal,
        frameOutcome("f.srcdoc = " + Json(kReportingFrame).dump() + ";"), kGreeted},
   };
