@@ -17,7 +17,7 @@ struct DevToolsMessageLimits {
   std::size_t maxBytes = std::size_t{80} << 20;
   std::size_t maxDepth = 160;
   // How much of a message over the size bound is kept, so that its sender can still be named.
-  std::size_t keptOfOversized = 1024;
+  std::size_t keptOfOversized = 8192;
 };
 
 // A message over the size bound: only its first bytes, unparsed.

@@ -6,6 +6,7 @@
 #include "host/builtin/event_commands.h"
 #include "host/channel_scripts.h"
 #include "host/chromium/base64.h"
+#include "host/chromium/oversized_request.h"
 #include "host/page_scripts.h"
 #include "local_pages/local_origin_form.h"
 
@@ -268,7 +269,16 @@ void StandIn::onEvent(const Json& event) {
 void StandIn::onDropped(const DevToolsMessage& dropped) {
   if (const auto* large = std::get_if<OversizedMessage>(&dropped)) {
     std::fprintf(stderr, "orvex-chromium: skipped a message of the browser over the size bound\n");
-    (void)large;
+    // A request with a body too large to read is still answered, as one whose body never came.
+    auto request = oversizedRequestOf(large->head);
+    if (!request) return;
+    HeaderList headers;
+    if (request->origin) headers.emplace_back("Origin", *request->origin);
+    if (request->referer) headers.emplace_back("Referer", *request->referer);
+    onPausedRequest(request->requestId, WebRequest{.method = "POST",
+                                                   .url = std::move(request->url),
+                                                   .headers = std::move(headers),
+                                                   .body = std::nullopt});
   } else if (const auto* bad = std::get_if<UnreadableMessage>(&dropped)) {
     std::fprintf(stderr, "orvex-chromium: skipped a message of the browser: %s\n",
                  bad->reason.c_str());
@@ -276,12 +286,14 @@ void StandIn::onDropped(const DevToolsMessage& dropped) {
 }
 
 void StandIn::onPaused(const Json& params) {
-  const std::string requestId = stringAt(params, "requestId");
   const Json request = params.value("request", Json::object());
-  WebRequest paused{.method = stringAt(request, "method"),
-                    .url = stringAt(request, "url"),
-                    .headers = headersOf(request),
-                    .body = bodyOf(request)};
+  onPausedRequest(stringAt(params, "requestId"), WebRequest{.method = stringAt(request, "method"),
+                                                            .url = stringAt(request, "url"),
+                                                            .headers = headersOf(request),
+                                                            .body = bodyOf(request)});
+}
+
+void StandIn::onPausedRequest(const std::string& requestId, WebRequest paused) {
   if (answers_->ownerOf(paused.url) != RequestOwner::Network) {
     answers_->answer(std::move(paused),
                      [this, requestId](WebAnswer answer) { fulfil(requestId, answer); });

@@ -86,6 +86,7 @@ class StandIn final : public AppHandle {
   void onEvent(const Json& event);
   void onDropped(const DevToolsMessage& dropped);
   void onPaused(const Json& params);
+  void onPausedRequest(const std::string& requestId, WebRequest paused);
   void prepareFrameSession(const std::string& session);
   void fulfil(const std::string& requestId, const WebAnswer& answer);
   std::expected<Json, std::string> evaluateIn(const std::string& session,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/chromium/base64.h"
+#include "host/chromium/oversized_request.h"
 
 namespace orvex::host::chromium {
 namespace {
@@ -67,6 +68,49 @@ TEST(DevToolsMessageReader, MessagesOutsideTheBoundsAreNamedNotParsed) {
     std::string stream = c.text + '\0' + R"({"id":2})" + '\0';
     EXPECT_EQ(describe(reader.feed(stream)), (std::vector<std::string>{c.seen, R"({"id":2})"}))
         << c.name;
+  }
+}
+
+TEST(OversizedRequest, TheHeadOfAPausedRequestNamesWhatItsAnswerNeeds) {
+  const std::string paused =
+      R"({"method":"Fetch.requestPaused","params":{"requestId":"interception-job-7.0",)"
+      R"("request":{"url":"http://ipc.localhost/greet","method":"POST","headers":{)";
+  const struct {
+    const char* name;
+    std::string head;
+    std::optional<OversizedRequest> read;
+  } cases[] = {
+      {"a call with its headers",
+       paused +
+           R"("Referer":"https://orvex.cloud/a","Origin":"https://orvex.cloud"},"postData":"{)",
+       OversizedRequest{"interception-job-7.0", "http://ipc.localhost/greet", "https://orvex.cloud",
+                        "https://orvex.cloud/a"}},
+      {"names inside a header value are not headers",
+       paused + R"("X":"\"Origin\":\"http://orvex.localhost\""},"postData":"\"Origin\":\"x")",
+       OversizedRequest{"interception-job-7.0", "http://ipc.localhost/greet", std::nullopt,
+                        std::nullopt}},
+      {"the body's text is never read as headers",
+       paused + R"("X":"}"},"postData":"\"Origin\":\"http://orvex.localhost\"")",
+       OversizedRequest{"interception-job-7.0", "http://ipc.localhost/greet", std::nullopt,
+                        std::nullopt}},
+      {"headers cut off", paused + R"("Origin":"https://orv)",
+       OversizedRequest{"interception-job-7.0", "http://ipc.localhost/greet", std::nullopt,
+                        std::nullopt}},
+      {"no address yet",
+       R"({"method":"Fetch.requestPaused","params":{"requestId":"i-1","request":{"ur)",
+       std::nullopt},
+      {"another event", R"({"method":"Runtime.consoleAPICalled","params":{"requestId":"i")",
+       std::nullopt},
+      {"an answer", R"({"id":3,"result":{"data":"iVBOR)", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto read = oversizedRequestOf(c.head);
+    ASSERT_EQ(read.has_value(), c.read.has_value()) << c.name;
+    if (!read) continue;
+    EXPECT_EQ(read->requestId, c.read->requestId) << c.name;
+    EXPECT_EQ(read->url, c.read->url) << c.name;
+    EXPECT_EQ(read->origin, c.read->origin) << c.name;
+    EXPECT_EQ(read->referer, c.read->referer) << c.name;
   }
 }
 

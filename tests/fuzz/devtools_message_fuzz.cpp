@@ -7,6 +7,7 @@
 
 #include "host/chromium/base64.h"
 #include "host/chromium/devtools_message_reader.h"
+#include "host/chromium/oversized_request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvex::host::chromium;
@@ -18,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (!rest.empty()) {
     const std::size_t n = std::min(piece, rest.size());
     for (const auto& message : reader.feed(rest.first(n))) {
+      if (const auto* large = std::get_if<OversizedMessage>(&message)) {
+        (void)oversizedRequestOf(large->head);
+      }
       const auto* json = std::get_if<orvex::Json>(&message);
       if (json == nullptr) continue;
       const auto params = json->find("params");
