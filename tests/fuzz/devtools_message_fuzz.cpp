@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first byte chooses the size of the reads.
   const std::size_t piece = 1 + data[0] % 64;
   std::span<const char> rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-  DevToolsMessageReader reader({.maxBytes = 4096, .maxDepth = 16, .keptOfOversized = 64});
+  DevToolsMessageReader reader({.maxBytes = 4096, .maxDepth = 16, .keptOfOversized = 512});
   while (!rest.empty()) {
     const std::size_t n = std::min(piece, rest.size());
     for (const auto& message : reader.feed(rest.first(n))) {
