@@ -9,8 +9,8 @@
 #include "host/builtin/event_commands.h"
 #include "host/builtin/path_commands.h"
 #include "host/builtin/resources_commands.h"
+#include "host/channel_scripts.h"
 #include "host/page_scripts.h"
-#include "host/start_scripts.h"
 #include "host/win/app_identity.h"
 #include "host/win/known_folders.h"
 #include "host/win/native.h"
@@ -23,22 +23,8 @@
 #include "host/window_geometry.h"
 #include "local_pages/local_origin_form.h"
 
-namespace orvex::embedded {
-std::string_view host_fetch_relay_script();
-}  // namespace orvex::embedded
-
 namespace orvex::host {
 namespace {
-
-// The host's own set-up for every document: the shared call channel of the page side, then the
-// relay that carries its calls to the command channel.
-std::string windowsSetupScript(const BridgeKey& key) {
-  std::string relay(embedded::host_fetch_relay_script());
-  constexpr std::string_view kLocalOrigin = "@LOCAL_ORIGIN@";
-  relay.replace(relay.find(kLocalOrigin), kLocalOrigin.size(),
-                Json(localOrigin(LocalOriginForm::HttpHost)).dump());
-  return setupScript(key) + "\n" + relay;
-}
 
 // The site bar and the find bar, while shown, take the top of the client area in that order,
 // and the page the rest.
@@ -172,9 +158,8 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
   auto native = std::make_unique<Application::Native>(std::move(context), std::move(builder));
   native->instance = std::move(instance);
   Application::Native* state = native.get();
-  std::vector<std::string> scripts{windowsSetupScript(state->key)};
-  std::ranges::move(documentStartScripts(state->context, state->builder),
-                    std::back_inserter(scripts));
+  std::vector<std::string> scripts =
+      channelDocumentStartScripts(state->key, state->context, state->builder);
   win::WebViewOptions options{
       .userDataFolder = win::profileFolder(state->context.settings.appIdentifier),
       .documentStartScripts = std::move(scripts),

@@ -12,9 +12,9 @@
 #include "host/application.h"
 #include "host/bridge_key.h"
 #include "host/builtin/resource_table.h"
+#include "host/command_channel.h"
 #include "host/event_hub.h"
 #include "host/router.h"
-#include "host/win/command_channel.h"
 #include "host/win/file_drop_target.h"
 #include "host/win/find_bar.h"
 #include "host/win/main_window.h"
@@ -63,7 +63,7 @@ struct Application::Native final : AppHandle {
   ResourceTable resources;
   std::vector<std::unique_ptr<Extension>> builtins;
   Router router;
-  win::CommandChannel channel;
+  CommandChannel channel;
   std::size_t openWindows = 0;
   // Held while the application runs: a later start hands over to this one.
   std::optional<win::InstanceLock> instance;

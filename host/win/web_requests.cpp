@@ -7,7 +7,6 @@
 #include "host/page_message.h"
 #include "host/win/com_text.h"
 #include "host/win/text.h"
-#include "local_pages/local_origin_form.h"
 
 namespace orvex::host::win {
 namespace {
@@ -36,44 +35,22 @@ std::optional<std::string> bodyOf(ICoreWebView2WebResourceRequest* request) {
   return body;
 }
 
-const wchar_t* reasonPhrase(int status) {
-  switch (status) {
-    case 200:
-      return L"OK";
-    case 204:
-      return L"No Content";
-    default:
-      return L"Internal Server Error";
-  }
-}
-
 // Sets the answer of one request: status, headers in order, body as an in-memory stream.
 void respond(ICoreWebView2Environment* environment,
-             ICoreWebView2WebResourceRequestedEventArgs* args, int status,
-             const std::vector<std::pair<std::string, std::string>>& headers,
-             const std::uint8_t* body, std::size_t size) {
+             ICoreWebView2WebResourceRequestedEventArgs* args, const WebAnswer& answer) {
   std::string lines;
-  for (const auto& [name, value] : headers) {
+  for (const auto& [name, value] : answer.headers) {
     if (!lines.empty()) lines += "\r\n";
     lines += name + ": " + value;
   }
-  auto stream = Ref<IStream>::adopt(SHCreateMemStream(body, static_cast<UINT>(size)));
+  auto stream = Ref<IStream>::adopt(
+      SHCreateMemStream(answer.body.data(), static_cast<UINT>(answer.body.size())));
   Ref<ICoreWebView2WebResourceResponse> response;
-  if (SUCCEEDED(environment->CreateWebResourceResponse(stream.get(), status, reasonPhrase(status),
+  if (SUCCEEDED(environment->CreateWebResourceResponse(stream.get(), answer.status,
+                                                       widen(answer.reason).c_str(),
                                                        widen(lines).c_str(), response.put()))) {
     args->put_Response(response.get());
   }
-}
-
-void respondToCall(ICoreWebView2Environment* environment,
-                   ICoreWebView2WebResourceRequestedEventArgs* args, const ChannelAnswer& answer) {
-  std::vector<std::pair<std::string, std::string>> headers;
-  if (!answer.allowOrigin.empty())
-    headers.emplace_back("Access-Control-Allow-Origin", answer.allowOrigin);
-  if (answer.status == 200) headers.emplace_back("Content-Type", "application/json");
-  headers.emplace_back("Cache-Control", "no-store");
-  respond(environment, args, answer.status, headers,
-          reinterpret_cast<const std::uint8_t*>(answer.body.data()), answer.body.size());
 }
 
 }  // namespace
@@ -82,54 +59,40 @@ WebRequests::WebRequests(Ref<ICoreWebView2Environment> environment,
                          std::optional<LocalOriginHandler> local, CommandChannel* channel,
                          UiThread* ui, std::string windowLabel, std::string webviewLabel)
     : environment_(std::move(environment)),
-      local_(std::move(local)),
-      localPrefix_(localOrigin(LocalOriginForm::HttpHost) + "/"),
-      channel_(channel),
-      ui_(ui),
-      windowLabel_(std::move(windowLabel)),
-      webviewLabel_(std::move(webviewLabel)) {}
+      answers_(std::move(local), channel, std::move(windowLabel), std::move(webviewLabel)),
+      ui_(ui) {}
 
-std::wstring WebRequests::localFilter() {
-  return widen(localOrigin(LocalOriginForm::HttpHost)) + L"/*";
-}
+std::wstring WebRequests::localFilter() { return widen(WebRequestAnswers::localPattern()); }
 
-std::wstring WebRequests::channelFilter() { return widen(kChannelAddress) + L"*"; }
+std::wstring WebRequests::channelFilter() { return widen(WebRequestAnswers::channelPattern()); }
 
 HRESULT WebRequests::onRequested(ICoreWebView2WebResourceRequestedEventArgs* args) {
   Ref<ICoreWebView2WebResourceRequest> request;
   if (args == nullptr || FAILED(args->get_Request(request.put())) || !request) return S_OK;
   LPWSTR uri = nullptr;
   const HRESULT uriResult = request->get_Uri(&uri);
-  const std::string url = takeString(uriResult, uri).value_or("");
   LPWSTR method = nullptr;
   const HRESULT methodResult = request->get_Method(&method);
-  const std::string verb = takeString(methodResult, method).value_or("GET");
-
-  if (local_ && url.starts_with(localPrefix_)) {
-    answerLocal(args, url, verb);
-  } else if (channel_ != nullptr && CommandChannel::addresses(url)) {
-    answerChannel(args, request.get(), url, verb);
+  WebRequest call{.method = takeString(methodResult, method).value_or("GET"),
+                  .url = takeString(uriResult, uri).value_or(""),
+                  .headers = {},
+                  .body = std::nullopt};
+  const RequestOwner owner = answers_.ownerOf(call.url);
+  if (owner == RequestOwner::Network) return S_OK;
+  if (owner == RequestOwner::LocalOrigin) {
+    answers_.answer(std::move(call),
+                    [this, args](WebAnswer answer) { respond(environment_.get(), args, answer); });
+    return S_OK;
   }
-  return S_OK;
-}
 
-void WebRequests::answerLocal(ICoreWebView2WebResourceRequestedEventArgs* args,
-                              const std::string& url, const std::string& method) {
-  const LocalResponse answer = local_->answer(LocalRequest{.url = url, .method = method});
-  respond(environment_.get(), args, answer.status, answer.headers, answer.body.data(),
-          answer.body.size());
-}
-
-void WebRequests::answerChannel(ICoreWebView2WebResourceRequestedEventArgs* args,
-                                ICoreWebView2WebResourceRequest* request, std::string url,
-                                std::string method) {
   Ref<ICoreWebView2HttpRequestHeaders> headers;
   if (FAILED(request->get_Headers(headers.put()))) headers.reset();
-  ChannelRequest call{.url = std::move(url),
-                      .method = std::move(method),
-                      .origin = header(headers.get(), L"Origin"),
-                      .referer = header(headers.get(), L"Referer"),
-                      .body = bodyOf(request)};
+  for (std::string_view name : WebRequestAnswers::kReadHeaders) {
+    if (auto value = header(headers.get(), widen(std::string(name)).c_str())) {
+      call.headers.emplace_back(name, std::move(*value));
+    }
+  }
+  call.body = bodyOf(request.get());
 
   // The answer may come later and from a worker thread: the request waits on a deferral, and
   // everything the answer needs is kept until then.
@@ -142,24 +105,23 @@ void WebRequests::answerChannel(ICoreWebView2WebResourceRequestedEventArgs* args
       Pending{environment_, Ref<ICoreWebView2WebResourceRequestedEventArgs>::share(args), {}});
   if (FAILED(args->GetDeferral(pending->deferral.put()))) pending->deferral.reset();
 
-  auto finish = [pending](ChannelAnswer answer) {
-    respondToCall(pending->environment.get(), pending->args.get(), answer);
+  auto finish = [pending](WebAnswer answer) {
+    respond(pending->environment.get(), pending->args.get(), answer);
     if (pending->deferral) pending->deferral->Complete();
   };
   // The engine's objects are released on the event loop's thread too: the answer moves them
   // there instead of copying them.
   UiThread* ui = ui_;
-  channel_->receive(
-      std::move(call), windowLabel_, webviewLabel_,
-      [finish = std::move(finish), ui](ChannelAnswer answer) mutable {
-        if (ui == nullptr || ui->isCurrent()) {
-          finish(std::move(answer));
-        } else {
-          ui->post([finish = std::move(finish), answer = std::move(answer)]() mutable {
-            finish(std::move(answer));
-          });
-        }
+  answers_.answer(std::move(call), [finish = std::move(finish), ui](WebAnswer answer) mutable {
+    if (ui == nullptr || ui->isCurrent()) {
+      finish(std::move(answer));
+    } else {
+      ui->post([finish = std::move(finish), answer = std::move(answer)]() mutable {
+        finish(std::move(answer));
       });
+    }
+  });
+  return S_OK;
 }
 
 }  // namespace orvex::host::win

@@ -5,16 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "host/web_request_answers.h"
 #include "host/win/com_object.h"
-#include "host/win/command_channel.h"
 #include "host/win/ui_thread.h"
-#include "local_pages/local_origin_handler.h"
 
 namespace orvex::host::win {
 
-// Answers a web view's intercepted requests inside the process: the local origin from the
-// page files, the command channel from the host's commands. Lives as long as the web view's
-// request handler.
+// Hands a web view's intercepted requests to the portable answers and their answers back to the
+// engine: only the COM work is here. Lives as long as the web view's request handler.
 class WebRequests {
  public:
   WebRequests(Ref<ICoreWebView2Environment> environment, std::optional<LocalOriginHandler> local,
@@ -29,18 +27,9 @@ class WebRequests {
   static std::wstring channelFilter();
 
  private:
-  void answerLocal(ICoreWebView2WebResourceRequestedEventArgs* args, const std::string& url,
-                   const std::string& method);
-  void answerChannel(ICoreWebView2WebResourceRequestedEventArgs* args,
-                     ICoreWebView2WebResourceRequest* request, std::string url, std::string method);
-
   Ref<ICoreWebView2Environment> environment_;
-  std::optional<LocalOriginHandler> local_;
-  std::string localPrefix_;
-  CommandChannel* channel_;
+  WebRequestAnswers answers_;
   UiThread* ui_;
-  std::string windowLabel_;
-  std::string webviewLabel_;
 };
 
 }  // namespace orvex::host::win

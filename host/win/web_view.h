@@ -15,9 +15,12 @@
 #include "local_pages/asset_table.h"
 #include "shell/window_settings.h"
 
+namespace orvex::host {
+class CommandChannel;
+}  // namespace orvex::host
+
 namespace orvex::host::win {
 
-class CommandChannel;
 class UiThread;
 
 // Choices the shell makes for every web view that the window settings do not decide.

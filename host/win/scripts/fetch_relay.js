@@ -38,6 +38,65 @@
   const parse = JSON.parse;
   const stringify = JSON.stringify;
   const encode = encodeURIComponent;
+  const startsWith = String.prototype.startsWith;
+  const { push, shift, indexOf, splice } = Array.prototype;
+  const setTimer = win.setTimeout;
+  const clearTimer = win.clearTimeout;
+  const blockedOf = Object.getOwnPropertyDescriptor(
+    SecurityPolicyViolationEvent.prototype,
+    "blockedURI",
+  ).get;
+  const dispositionOf = Object.getOwnPropertyDescriptor(
+    SecurityPolicyViolationEvent.prototype,
+    "disposition",
+  ).get;
+
+  // The relay runs in the page's own world, so its requests fall under the page's content
+  // security policy. A page whose connect-src leaves the channel out gets its calls refused by
+  // the engine, which rejects the request and then reports the violation a moment later (in
+  // either order): each refused call is matched with one report, and says so.
+  const cspRefusal =
+    "the page's content security policy does not allow calls to the host (connect-src)";
+  const unreachable = "the host could not be reached";
+  // How long a failed call waits for the engine's report before it is taken for a lost host.
+  const reportWait = 250;
+  let reports = 0;
+  const waiting = [];
+  listen.call(doc, "securitypolicyviolation", (event) => {
+    let blocked;
+    try {
+      if (dispositionOf.call(event) !== "enforce") return;
+      blocked = blockedOf.call(event);
+    } catch (_) {
+      return;
+    }
+    if (typeof blocked !== "string" || !startsWith.call(blocked, channel)) return;
+    const first = shift.call(waiting);
+    if (first === undefined) {
+      ++reports;
+      return;
+    }
+    clearTimer.call(win, first.timer);
+    reply(first.id, false, cspRefusal);
+  });
+  function failed(id) {
+    if (reports > 0) {
+      --reports;
+      reply(id, false, cspRefusal);
+      return;
+    }
+    const entry = { id, timer: 0 };
+    entry.timer = setTimer.call(
+      win,
+      () => {
+        const at = indexOf.call(waiting, entry);
+        if (at >= 0) splice.call(waiting, at, 1);
+        reply(id, false, unreachable);
+      },
+      reportWait,
+    );
+    push.call(waiting, entry);
+  }
 
   function send(name, detail) {
     dispatch.call(doc, new CustomEventType(name, { detail }));
@@ -83,7 +142,7 @@
           if (answer !== null && typeof answer === "object") reply(id, answer.ok === true, answer.value);
         });
       },
-      () => reply(id, false, "the host could not be reached"),
+      () => failed(id),
     );
   });
   listen.call(doc, "orvex-bridge:hello", () => send("orvex-bridge:ready", null));

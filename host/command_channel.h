@@ -9,7 +9,7 @@
 #include "host/bridge_key.h"
 #include "host/diagnostic_throttle.h"
 
-namespace orvex::host::win {
+namespace orvex::host {
 
 // Page calls reach the host as requests to this address: a CORS-simple POST (a text/plain body,
 // no headers of the page's own) to the address plus the percent-encoded command name. The
@@ -61,4 +61,4 @@ class CommandChannel {
 // The text a page receives when its call arrives without a body the host can read.
 std::string unreadableCallMessage(std::string_view command);
 
-}  // namespace orvex::host::win
+}  // namespace orvex::host

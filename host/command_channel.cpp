@@ -1,4 +1,4 @@
-#include "host/win/command_channel.h"
+#include "host/command_channel.h"
 
 #include <cstdio>
 #include <memory>
@@ -8,7 +8,7 @@
 #include "host/page_message.h"
 #include "local_pages/request_path.h"
 
-namespace orvex::host::win {
+namespace orvex::host {
 namespace {
 
 // The command named in the address: the path after the channel address, percent-decoded, up to
@@ -87,4 +87,4 @@ void CommandChannel::receive(ChannelRequest request, const std::string& windowLa
   });
 }
 
-}  // namespace orvex::host::win
+}  // namespace orvex::host

@@ -1,12 +1,12 @@
 // The command channel's decisions, without a web view: who is calling, and what a request that
 // cannot be routed is answered with.
-#include "host/win/command_channel.h"
+#include "host/command_channel.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace orvex::host::win {
+namespace orvex::host {
 namespace {
 
 class CommandChannelTest : public ::testing::Test {
@@ -131,4 +131,4 @@ TEST_F(CommandChannelTest, ARoutedCallIsAnsweredWhenItsReplySettles) {
 }
 
 }  // namespace
-}  // namespace orvex::host::win
+}  // namespace orvex::host

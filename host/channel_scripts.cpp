@@ -1,0 +1,37 @@
+#include "host/channel_scripts.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "bridge/json.h"
+#include "host/page_scripts.h"
+#include "host/start_scripts.h"
+#include "local_pages/local_origin_form.h"
+
+namespace orvex::embedded {
+std::string_view host_fetch_relay_script();
+}  // namespace orvex::embedded
+
+namespace orvex::host {
+namespace {
+
+// The host's own set-up for every document: the shared call channel of the page side, then the
+// relay that carries its calls to the command channel.
+std::string channelSetupScript(const BridgeKey& key) {
+  std::string relay(embedded::host_fetch_relay_script());
+  constexpr std::string_view kLocalOrigin = "@LOCAL_ORIGIN@";
+  relay.replace(relay.find(kLocalOrigin), kLocalOrigin.size(),
+                Json(localOrigin(LocalOriginForm::HttpHost)).dump());
+  return setupScript(key) + "\n" + relay;
+}
+
+}  // namespace
+
+std::vector<std::string> channelDocumentStartScripts(const BridgeKey& key,
+                                                     const AppContext& context, Builder& builder) {
+  std::vector<std::string> scripts{channelSetupScript(key)};
+  std::ranges::move(documentStartScripts(context, builder), std::back_inserter(scripts));
+  return scripts;
+}
+
+}  // namespace orvex::host

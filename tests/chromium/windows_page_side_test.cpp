@@ -1,0 +1,210 @@
+// The Windows page side (the fetch relay, the bridge scripts, the link script, the frame guard)
+// and the answers of the local origin and the command channel, on a real Chromium engine.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "tests/chromium/support/chromium_harness.h"
+#include "tools/png_io.h"
+
+namespace orvex::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::Eq;
+using ::testing::HasSubstr;
+
+constexpr char kLocal[] = "http://orvex.localhost/";
+constexpr char kRemote[] = "https://orvex.cloud/";
+constexpr char kRefused[] = R"(["err","Command greet not allowed by ACL"])";
+constexpr char kGreeted[] = R"(["ok","Hello, frame! You've been greeted from C++!"])";
+
+// A call's outcome as the page sees it: ["ok", value] or ["err", reason].
+std::string outcomeOf(const std::string& invokeExpression) {
+  return "return await (" + invokeExpression + ").then(v => ['ok', v], e => ['err', e]);";
+}
+
+// A frame that makes one call and reports its outcome to its parent, or that it has no bridge.
+constexpr char kReportingFrame[] = R"(<!doctype html><script>
+  if (typeof __HOST__ === 'undefined') parent.postMessage(JSON.stringify('no bridge'), '*');
+  __HOST__.core.invoke('greet', {name: 'frame'}).then(v => ['ok', v], e => ['err', e])
+    .then(r => parent.postMessage(JSON.stringify(r), '*'));
+</script>)";
+
+// The outcome reported by the frame that `addFrame` puts into the page.
+std::string frameOutcome(const std::string& addFrame) {
+  return "return await new Promise(done => {"
+         "  addEventListener('message', e => done(JSON.parse(e.data)), {once: true});"
+         "  const f = document.createElement('iframe');" +
+         addFrame +
+         "  document.body.append(f);"
+         "  setTimeout(() => done('no reply'), 10000);"
+         "});";
+}
+
+std::map<std::string, ServedPage> servedPages() {
+  return {
+      {kRemote, {.body = "<!doctype html><title>remote</title><body>remote</body>"}},
+      {"https://orvex.cloud/framing-local",
+       {.body = R"(<!doctype html><body><iframe src="http://orvex.localhost/"></iframe>)"}},
+      {"https://frames.example/frame", {.body = kReportingFrame}},
+      {"https://orvex.cloud/strict",
+       {.body = "<!doctype html><title>strict</title>",
+        .extraHeaders = {{"Content-Security-Policy", "default-src 'self'"}}}},
+  };
+}
+
+// What a page's calls get, by where the calling document comes from.
+TEST(WindowsPageSide, CallsAreJudgedByTheCallingDocumentsOrigin) {
+  const struct {
+    const char* name;
+    const char* page;
+    std::string script;
+    std::string outcome;
+  } cases[] = {
+      {"the local page", kLocal, outcomeOf("__HOST__.core.invoke('greet', {name: 'frame'})"),
+       kGreeted},
+      {"the local page, a built-in group", kLocal,
+       outcomeOf("__HOST__.core.invoke('plugin:app|version')"), R"(["ok","0.1.0"])"},
+      {"a remote page", kRemote, outcomeOf("__HOST__.core.invoke('greet', {name: 'x'})"), kRefused},
+      {"a remote page, a built-in group", kRemote,
+       outcomeOf("__HOST__.core.invoke('plugin:app|version')"),
+       R"(["err","Command plugin:app|version not allowed by ACL"])"},
+      {"a remote page dressed up as the local one", kRemote,
+       "Object.defineProperty(window, 'origin', {value: 'http://orvex.localhost'});"
+       "history.replaceState(null, '', '/http://orvex.localhost/');" +
+           outcomeOf("__HOST__.core.invoke('greet', {name: 'x'})"),
+       kRefused},
+      {"a frame of another origin in the local page", kLocal,
+       frameOutcome("f.src = 'https://frames.example/frame';"), kRefused},
+      {"a frame of another origin in a remote page", kRemote,
+       frameOutcome("f.src = 'https://frames.example/frame';"), kRefused},
+      {"a sandboxed frame of another origin in the local page", kLocal,
+       frameOutcome("f.sandbox = 'allow-scripts'; f.src = 'https://frames.example/frame';"),
+       kRefused},
+      // The engine starts such a frame in a process of its own with its document already there,
+      // so no document-start script can come before the page's own: it has no bridge at all.
+      {"a sandboxed srcdoc frame in the local page", kLocal,
+       frameOutcome("f.sandbox = 'allow-scripts'; f.srcdoc = " + Json(kReportingFrame).dump() +
+                    ";"),
+       R"("no bridge")"},
+      {"a data: frame in the local page", kLocal,
+       frameOutcome("f.src = 'data:text/html,' + encodeURIComponent(" +
+                    Json(kReportingFrame).dump() + ");"),
+       kRefused},
+      // The relay's requests fall under the page's own policy; every call settles at once with
+      // the cause.
+      {"calls from a page whose policy leaves the channel out", "https://orvex.cloud/strict",
+       "const calls = Array.from({length: 20}, (_, i) => "
+       "  __HOST__.core.invoke('greet', {name: 'n' + i}).then(v => v, e => e));"
+       "return [...new Set(await Promise.all(calls))];",
+       R"x(["the page's content security policy does not allow calls to the host (connect-src)"])x"},
+      {"a srcdoc frame of the local page's own origin", kLocal,
+       frameOutcome("f.srcdoc = " + Json(kReportingFrame).dump() + ";"), kGreeted},
+  };
+  ChromiumHarness browser(kLocal, servedPages());
+  for (const auto& c : cases) {
+    ASSERT_TRUE(browser.visit(c.page)) << c.name;
+    EXPECT_THAT(browser.run(c.script), Eq(c.outcome)) << c.name;
+  }
+}
+
+// What reaches the person from a page: the greeting, links opened elsewhere, no new windows.
+TEST(WindowsPageSide, ThePageActsThroughTheRealEngine) {
+  ChromiumHarness browser(kLocal, servedPages());
+  const struct {
+    const char* name;
+    std::function<void()> check;
+  } cases[] = {
+      {"the greeting page renders with its colours",
+       [&] {
+         ASSERT_THAT(browser.run("await Promise.all([...document.images].map(i => i.decode()));"
+                                 "return document.title;"),
+                     Eq(R"("Hearthwick App")"));
+         auto png = browser.standIn().screenshot();
+         ASSERT_TRUE(png) << png.error();
+         auto image = tools::decodePng(*png);
+         ASSERT_TRUE(image) << image.error();
+         EXPECT_EQ(image->width, 1280);
+         EXPECT_EQ(image->height, 820);
+         auto pixel = [&](int x, int y) {
+           const auto* p = &image->pixels[(static_cast<std::size_t>(y) * image->width + x) * 4];
+           return std::vector<int>{p[0], p[1], p[2]};
+         };
+         // The page's background, and its dark text somewhere.
+         EXPECT_THAT(pixel(2, 2), Eq(std::vector<int>{246, 246, 246}));
+         std::size_t dark = 0;
+         for (int y = 0; y < image->height; ++y) {
+           for (int x = 0; x < image->width; ++x) {
+             const auto p = pixel(x, y);
+             if (p[0] < 60 && p[1] < 60 && p[2] < 60) ++dark;
+           }
+         }
+         EXPECT_GT(dark, 100u);
+       }},
+      {"greet through the form, typed and clicked",
+       [&] {
+         browser.click("#greet-input");
+         browser.type("Ann <b>");
+         browser.click("#greet-form button");
+         EXPECT_THAT(browser.run("for (let i = 0; i < 200; ++i) {"
+                                 "  const t = document.querySelector('#greet-msg').textContent;"
+                                 "  if (t) return t;"
+                                 "  await new Promise(r => setTimeout(r, 50));"
+                                 "}"
+                                 "return 'nothing shown';"),
+                     Eq(R"("Hello, Ann <b>! You've been greeted from C++!")"));
+       }},
+      {"a target=_blank link goes to the launcher",
+       [&] {
+         browser.click("a[href='https://orvex.cloud/']");
+         ASSERT_TRUE(browser.launcher().waitForRecords(1, 10s));
+         EXPECT_THAT(browser.launcher().records().front().targets,
+                     Eq(std::vector<std::string>{"https://orvex.cloud/"}));
+         EXPECT_THAT(browser.run("return location.href;"), Eq(R"("http://orvex.localhost/")"));
+       }},
+      {"window.open opens nothing",
+       [&] {
+         const std::size_t before = browser.standIn().refusedWindows();
+         // From a press of the person's, which the engine's popup blocker lets through.
+         browser.run(R"(const b = document.createElement('button');
+                        b.id = 'opener';
+                        b.style = 'position: fixed; left: 0; top: 0; width: 80px; height: 40px';
+                        b.onclick = () => { window.opened = open('https://frames.example/frame'); };
+                        document.body.append(b);)");
+         browser.click("#opener");
+         EXPECT_THAT(browser.run("for (let i = 0; i < 100 && !('opened' in window); ++i)"
+                                 "  await new Promise(r => setTimeout(r, 50));"
+                                 "for (let i = 0; i < 100 && opened && !opened.closed; ++i)"
+                                 "  await new Promise(r => setTimeout(r, 50));"
+                                 "return 'opened' in window && (!opened || opened.closed);"),
+                     Eq("true"));
+         EXPECT_EQ(browser.standIn().refusedWindows(), before + 1);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(browser.visit(kLocal));
+    c.check();
+  }
+}
+
+TEST(WindowsPageSide, ALocalPageFramedByAnotherOriginOffersNothing) {
+  ChromiumHarness browser("https://orvex.cloud/framing-local", servedPages());
+  // The frame is stopped at its start; give its load a moment to have happened at all.
+  std::this_thread::sleep_for(1s);
+  auto inside = browser.standIn().evaluateInFrame(
+      kLocal,
+      "Promise.all([document.documentElement === null, Promise.race(["
+      "  __HOST__.core.invoke('greet', {name: 'x'}).then(() => 'answered', () => 'refused'),"
+      "  new Promise(r => setTimeout(() => r('nothing'), 1500))])])");
+  ASSERT_TRUE(inside) << inside.error();
+  EXPECT_THAT(inside->dump(), Eq(R"([true,"nothing"])"));
+}
+
+}  // namespace
+}  // namespace orvex::testing
