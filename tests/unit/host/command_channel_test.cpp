@@ -30,9 +30,10 @@ class CommandChannelTest : public ::testing::Test {
   }
 
   BridgeKey key = BridgeKey::generate();
-  std::vector<CommandCall> routed;
-  // Answers that arrived, in order.
+  // Answers that arrived, in order. Before the routed calls: a call still held when the test
+  // ends is answered as it goes, so the answers must outlive the calls.
   std::vector<ChannelAnswer> answers;
+  std::vector<CommandCall> routed;
   CommandChannel channel{key, [this](CommandCall call) { routed.push_back(std::move(call)); },
                          "http://orvex.localhost"};
 };
