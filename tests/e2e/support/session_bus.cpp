@@ -38,6 +38,52 @@ bool hasOwner(GDBusConnection* bus, const char* name) {
   return owned;
 }
 
+// Starts python-dbusmock with `options` on the test's session bus and waits until it owns
+// `name`. Comes with a connection of the test's own, so that its calls never wait behind the
+// program's. `what` names the stand-in in errors.
+struct MockService {
+  pid_t pid = -1;
+  GDBusConnection* bus = nullptr;
+};
+
+MockService startMock(const std::vector<std::string>& options, const char* name,
+                      const std::string& what) {
+  std::vector<std::string> args = {"/usr/bin/python3", "-m", "dbusmock", "--session"};
+  args.insert(args.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  GError* error = nullptr;
+  GPid pid = 0;
+  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &pid,
+                     &error)) {
+    std::string message = error->message;
+    g_error_free(error);
+    throw std::runtime_error("cannot start the " + what + ": " + message);
+  }
+  MockService service{.pid = pid};
+  service.bus = g_dbus_connection_new_for_address_sync(
+      g_getenv("DBUS_SESSION_BUS_ADDRESS"),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, nullptr);
+  if (service.bus == nullptr) {
+    stop(service.pid);
+    throw std::runtime_error("cannot reach the private bus");
+  }
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!hasOwner(service.bus, name)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      g_object_unref(service.bus);
+      stop(service.pid);
+      throw std::runtime_error("the " + what + " did not appear on the bus");
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return service;
+}
+
 }  // namespace
 
 // A session bus that starts no services of the system's: only what a test puts on it is there.
@@ -104,41 +150,16 @@ std::string absentSessionBus() {
 
 NotificationServiceStandIn::NotificationServiceStandIn(
     const std::optional<std::vector<std::string>>& capabilities) {
-  std::vector<std::string> args = {"/usr/bin/python3", "-m",         "dbusmock",
-                                   "--session",        "--template", "notification_daemon"};
+  std::vector<std::string> options = {"--template", "notification_daemon"};
   if (capabilities) {
     // The template takes them as one text, separated by spaces.
     std::string list;
     for (const auto& name : *capabilities) list += (list.empty() ? "" : " ") + name;
-    args.insert(args.end(), {"--parameters", R"({"capabilities": ")" + list + "\"}"});
+    options.insert(options.end(), {"--parameters", R"({"capabilities": ")" + list + "\"}"});
   }
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  GError* error = nullptr;
-  GPid pid = 0;
-  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &pid,
-                     &error)) {
-    std::string message = error->message;
-    g_error_free(error);
-    throw std::runtime_error("cannot start the notification stand-in: " + message);
-  }
-  pid_ = pid;
-  // A connection of the test's own, so that its calls never wait behind the program's.
-  bus_ = g_dbus_connection_new_for_address_sync(
-      g_getenv("DBUS_SESSION_BUS_ADDRESS"),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, nullptr);
-  if (bus_ == nullptr) throw std::runtime_error("cannot reach the private bus");
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (!hasOwner(bus_, kService)) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      throw std::runtime_error("the notification stand-in did not appear on the bus");
-    }
-    std::this_thread::sleep_for(50ms);
-  }
+  const MockService service = startMock(options, kService, "notification stand-in");
+  pid_ = service.pid;
+  bus_ = service.bus;
 }
 
 NotificationServiceStandIn::~NotificationServiceStandIn() {
@@ -260,38 +281,10 @@ std::string readOneCode(std::uint32_t colorScheme) {
 }  // namespace
 
 DesktopPortalStandIn::DesktopPortalStandIn(std::uint32_t colorScheme) {
-  std::vector<std::string> args = {"/usr/bin/python3",
-                                   "-m",
-                                   "dbusmock",
-                                   "--session",
-                                   kPortal,
-                                   kPortalPath,
-                                   "org.freedesktop.portal.Settings"};
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  GError* error = nullptr;
-  GPid pid = 0;
-  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &pid,
-                     &error)) {
-    std::string message = error->message;
-    g_error_free(error);
-    throw std::runtime_error("cannot start the portal stand-in: " + message);
-  }
-  pid_ = pid;
-  bus_ = g_dbus_connection_new_for_address_sync(
-      g_getenv("DBUS_SESSION_BUS_ADDRESS"),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, nullptr);
-  if (bus_ == nullptr) throw std::runtime_error("cannot reach the private bus");
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (!hasOwner(bus_, kPortal)) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      throw std::runtime_error("the portal stand-in did not appear on the bus");
-    }
-    std::this_thread::sleep_for(50ms);
-  }
+  const MockService service = startMock({kPortal, kPortalPath, "org.freedesktop.portal.Settings"},
+                                        kPortal, "portal stand-in");
+  pid_ = service.pid;
+  bus_ = service.bus;
   mock("AddMethod",
        g_variant_new("(sssss)", "", "ReadOne", "ss", "v", readOneCode(colorScheme).c_str()));
 }
