@@ -117,28 +117,17 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-  struct File {
-    std::string key;
-    std::span<const std::uint8_t> stored;
-    std::size_t size;
-  };
-  std::vector<File> files;
-  for (const orvex::AssetEntry& entry : orvex::pageAssets().entries()) {
+  // Each answer and decode is checked against the file's recorded size as it is measured.
+  const auto entries = orvex::pageAssets().entries();
+  for (const orvex::AssetEntry& entry : entries) {
     const std::string key(entry.key);
-    const auto decoded = orvex::pageAssets().find(key);
-    if (!decoded) {
-      std::fprintf(stderr, "local_origin: %s does not decode\n", key.c_str());
-      return 1;
-    }
-    const std::size_t size = decoded->size();
-    benchmark::RegisterBenchmark((std::string(kAnswer) + key).c_str(), answer, key, size)
+    benchmark::RegisterBenchmark((std::string(kAnswer) + key).c_str(), answer, key, entry.size)
         ->Unit(benchmark::kMicrosecond)
         ->Repetitions(kRepetitions);
     benchmark::RegisterBenchmark((std::string(kFloor) + key).c_str(), decodeAlone, entry.stored,
-                                 size)
+                                 entry.size)
         ->Unit(benchmark::kMicrosecond)
         ->Repetitions(kRepetitions);
-    files.push_back({key, entry.stored, size});
   }
 
   benchmark::RunSpecifiedBenchmarks();
@@ -146,17 +135,18 @@ int main(int argc, char** argv) {
 
   const std::string origin = orvex::localOrigin(LocalOriginForm::CustomScheme);
   const orvex::LocalOriginHandler handler(orvex::pageAssets(), origin, "https://orvex.cloud");
-  for (const File& file : files) {
-    const auto pair = interleaved(handler, origin + file.key, file.stored, file.size);
+  for (const orvex::AssetEntry& entry : entries) {
+    const std::string key(entry.key);
+    const auto pair = interleaved(handler, origin + key, entry.stored, entry.size);
     if (!pair) {
-      std::fprintf(stderr, "local_origin: %s was not answered with the file\n", file.key.c_str());
+      std::fprintf(stderr, "local_origin: %s was not answered with the file\n", key.c_str());
       return 1;
     }
     const double ratio = pair->answer / pair->floor;
     std::printf(
         "local origin answer %s: %.2f us; floor (Brotli decode alone) %.2f us; ratio %.2f; "
         "goal at most %.2f: %s\n",
-        file.key.c_str(), pair->answer * 1e6, pair->floor * 1e6, ratio, kGoal,
+        key.c_str(), pair->answer * 1e6, pair->floor * 1e6, ratio, kGoal,
         ratio <= kGoal ? "met" : "NOT met");
   }
   return 0;

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/support/app_harness.h"
 #include "tests/e2e/support/loopback_server.h"
 #include "tests/e2e/support/program_process.h"
 
@@ -35,6 +36,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using orvex::testing::LoopbackServer;
 using orvex::testing::ProgramProcess;
+using orvex::testing::temporaryFolder;
 using namespace std::chrono_literals;
 
 constexpr int kRuns = 10;
@@ -139,12 +141,6 @@ double median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-std::string folderFor(const char* name) {
-  std::string folder = std::string("/tmp/orvex-bench-") + name + "-XXXXXX";
-  if (mkdtemp(folder.data()) == nullptr) throw std::runtime_error("no temporary folder");
-  return folder;
-}
-
 }  // namespace
 
 int main() {
@@ -160,8 +156,8 @@ int main() {
     std::string dataFolder;
     std::vector<Run> runs;
   };
-  Subject bare{"bare", ORVEX_BARE_VIEW, {address}, folderFor("bare"), {}};
-  Subject orvex{"orvex", ORVEX_BENCH_PROGRAM, {}, folderFor("program"), {}};
+  Subject bare{"bare", ORVEX_BARE_VIEW, {address}, temporaryFolder(), {}};
+  Subject orvex{"orvex", ORVEX_BENCH_PROGRAM, {}, temporaryFolder(), {}};
 
   for (int i = -1; i < kRuns; ++i) {
     for (Subject* s : {&bare, &orvex}) {
