@@ -7,6 +7,7 @@
 
 #include "tests/chromium/support/chromium_harness.h"
 #include "tests/e2e/support/attack_kit.h"
+#include "tests/e2e/support/call_outcome.h"
 
 namespace orvex::testing {
 namespace {
@@ -20,10 +21,6 @@ constexpr char kRemote[] = "https://orvex.cloud/";
 
 // Megabytes of call text pass through the page, the relay, the pipe and the host.
 constexpr std::chrono::seconds kSlowCall{120};
-
-std::string callOutcome(const std::string& invoke) {
-  return "return await (" + invoke + ").then(v => ['ok', v], e => ['err', e]);";
-}
 
 std::string aliveOutcome(ChromiumHarness& browser) {
   return browser.run(
@@ -44,14 +41,14 @@ TEST(WindowsHostilePage, EveryAttackSettlesAndLeavesTheHostAnswering) {
        R"("Command plugin:app|version not allowed by ACL")"},
       {"a deeply nested call from the local page", kLocal, "return await deepCall();",
        R"([false,"the call is nested deeper than 128 levels"])", R"("0.1.0")"},
-      {"a lone surrogate", kLocal, callOutcome("__HOST__.core.invoke('greet', {name: '\\ud800'})"),
+      {"a lone surrogate", kLocal, outcomeOf("__HOST__.core.invoke('greet', {name: '\\ud800'})"),
        "[\"ok\",\"Hello, \xEF\xBF\xBD! You've been greeted from C++!\"]", R"("0.1.0")"},
       {"surrogates out of order", kLocal,
        "return await __HOST__.core.invoke('greet', {name: 'a\\udc00\\ud83d'}).then(v => v === "
        "\"Hello, a\\ufffd\\ufffd! You've been greeted from C++!\", e => e);",
        "true", R"("0.1.0")"},
       {"a call over the size bound", kLocal,
-       callOutcome("__HOST__.core.invoke('greet', {name: 'x'.repeat(20 << 20)})"),
+       outcomeOf("__HOST__.core.invoke('greet', {name: 'x'.repeat(20 << 20)})"),
        R"x(["err","the call is larger than the bridge accepts (16777216 bytes of text, 1048576 values)"])x",
        R"("0.1.0")"},
       {"more values than the bound", kLocal,

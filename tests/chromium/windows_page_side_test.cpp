@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/chromium/support/chromium_harness.h"
+#include "tests/e2e/support/call_outcome.h"
 #include "tools/png_io.h"
 
 namespace orvex::testing {
@@ -22,11 +23,6 @@ constexpr char kLocal[] = "http://orvex.localhost/";
 constexpr char kRemote[] = "https://orvex.cloud/";
 constexpr char kRefused[] = R"(["err","Command greet not allowed by ACL"])";
 constexpr char kGreeted[] = R"(["ok","Hello, frame! You've been greeted from C++!"])";
-
-// A call's outcome as the page sees it: ["ok", value] or ["err", reason].
-std::string outcomeOf(const std::string& invokeExpression) {
-  return "return await (" + invokeExpression + ").then(v => ['ok', v], e => ['err', e]);";
-}
 
 // A frame that makes one call and reports its outcome to its parent, or that it has no bridge.
 constexpr char kReportingFrame[] = R"(<!doctype html><script>

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/support/app_harness.h"
+#include "tests/e2e/support/call_outcome.h"
 #include "tests/e2e/support/download_folder.h"
 #include "tests/e2e/support/loopback_server.h"
 #include "tests/e2e/support/pointer.h"
@@ -37,10 +38,6 @@ std::uint16_t closedPort() {
   ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
   ::close(probe);
   return ntohs(address.sin_port);
-}
-
-std::string outcomeOf(const std::string& invokeExpression) {
-  return "return await (" + invokeExpression + ").then(v => ['ok', v], e => ['err', e]);";
 }
 
 TEST(ServiceUnreachable, OurOwnPageShowsIsGrantedNothingAndTheServiceOpensOnceItAnswers) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/support/app_harness.h"
+#include "tests/e2e/support/call_outcome.h"
 #include "tests/e2e/support/loopback_server.h"
 
 namespace orvex::testing {
@@ -9,11 +10,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::Eq;
-
-// A call's outcome as the page sees it: ["ok", value] or ["err", reason].
-std::string outcomeOf(const std::string& invokeExpression) {
-  return "return await (" + invokeExpression + ").then(v => ['ok', v], e => ['err', e]);";
-}
 
 // Pages that make one call from inside a frame and report its outcome to the parent.
 constexpr const char* kReportingFrame = R"(<!doctype html><script>

@@ -8,16 +8,13 @@
 #include "host/gtk/web_view_setup.h"
 #include "shell/app_context.h"
 #include "tests/e2e/support/app_harness.h"
+#include "tests/e2e/support/call_outcome.h"
 #include "tests/e2e/support/session_bus.h"
 
 namespace orvex::testing {
 namespace {
 
 using ::testing::Eq;
-
-std::string outcomeOf(const std::string& invokeExpression) {
-  return "return await (" + invokeExpression + ").then(v => ['ok', v], e => ['err', e]);";
-}
 
 std::string ok(const Json& value) { return Json::array({"ok", value}).dump(); }
 
