@@ -18,7 +18,6 @@
 #include "host/gtk/page_keys.h"
 #include "host/gtk/remembered_geometry.h"
 #include "host/gtk/site_bar.h"
-#include "host/gtk/spelling.h"
 #include "host/gtk/unreachable.h"
 #include "host/gtk/web_view_setup.h"
 #include "host/page_scripts.h"
@@ -131,7 +130,6 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
   native->instance = std::move(instance);
   const auto profile = profileFolder(native->context.settings.appIdentifier);
   native->webContext = createWebContext(profile);
-  checkSpelling(native->webContext.get());
   native->desktop = std::make_unique<DesktopServices>(
       native->webContext.get(), profile, native->context.product.name,
       native->context.settings.appIdentifier, [native = native.get()](const std::string& path) {

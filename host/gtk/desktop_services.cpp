@@ -2,6 +2,7 @@
 
 #include "host/gtk/page_notifications.h"
 #include "host/gtk/printing.h"
+#include "host/gtk/spelling.h"
 
 namespace orvex::host {
 namespace {
@@ -48,6 +49,7 @@ GtkWidget* DesktopServices::attach(GtkWindow* window, WebKitWebView* view) {
   pageNotifications_.attach(view, window);
   scriptDialogs_.attach(view, window);
   bindPrinting(window, view);
+  checkSpellingWhenEditing(view);
   return downloads_.wrap(view);
 }
 

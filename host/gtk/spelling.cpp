@@ -2,7 +2,27 @@
 
 #include <algorithm>
 
+#include "host/page_scripts.h"
+
+namespace orvex::embedded {
+// Generated from host/gtk/scripts/spelling_wake.js at build time.
+std::string_view gtk_spelling_wake_script();
+}  // namespace orvex::embedded
+
 namespace orvex::host {
+namespace {
+
+constexpr const char* kWakeChannel = "orvexSpelling";
+constexpr const char* kCheckingKey = "orvex-spelling-checked";
+
+void onEditing(WebKitUserContentManager*, JSCValue*, gpointer data) {
+  auto* context = static_cast<WebKitWebContext*>(data);
+  if (g_object_get_data(G_OBJECT(context), kCheckingKey) != nullptr) return;
+  g_object_set_data(G_OBJECT(context), kCheckingKey, GINT_TO_POINTER(1));
+  checkSpelling(context);
+}
+
+}  // namespace
 
 std::vector<std::string> spellingLanguages() {
   std::vector<std::string> languages;
@@ -27,6 +47,21 @@ void checkSpelling(WebKitWebContext* context) {
   // Languages without a dictionary are left out by the engine itself.
   webkit_web_context_set_spell_checking_languages(context, names.data());
   webkit_web_context_set_spell_checking_enabled(context, TRUE);
+}
+
+void checkSpellingWhenEditing(WebKitWebView* view) {
+  WebKitUserContentManager* scripts = webkit_web_view_get_user_content_manager(view);
+  webkit_user_content_manager_register_script_message_handler_in_world(scripts, kWakeChannel,
+                                                                       kBridgeWorld);
+  const std::string signal = std::string("script-message-received::") + kWakeChannel;
+  g_signal_connect(scripts, signal.c_str(), G_CALLBACK(onEditing),
+                   webkit_web_view_get_context(view));
+  const std::string source(embedded::gtk_spelling_wake_script());
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(scripts, script);
+  webkit_user_script_unref(script);
 }
 
 }  // namespace orvex::host

@@ -15,4 +15,9 @@ std::vector<std::string> spellingLanguages();
 // the user's languages for which a dictionary is installed. Without one, nothing is marked.
 void checkSpelling(WebKitWebContext* context);
 
+// The same, from the first time the person puts the caret into something editable in any page
+// of `view`: the dictionaries are loaded then, once for the view's whole context, instead of at
+// start where most sessions would only pay for them.
+void checkSpellingWhenEditing(WebKitWebView* view);
+
 }  // namespace orvex::host

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/support/app_harness.h"
+#include "tests/e2e/support/pointer.h"
 
 namespace orvex::testing {
 namespace {
@@ -41,6 +42,37 @@ TEST(GreetingPageTest, LocalOriginServesThePageWithItsStylesAndLogos) {
   EXPECT_THAT(app.eval("getComputedStyle(document.documentElement).backgroundColor"),
               Eq("\"rgb(246, 246, 246)\""));
   saveSnapshot(app.view(), app, "greeting-page.png");
+}
+
+// The dictionaries cost megabytes and a moment at start, so they wait for the person's first
+// edit; the keys typed right after that moment must all arrive.
+TEST(GreetingPageTest, SpellingIsSwitchedOnByTheFirstEditAndLosesNoKey) {
+  AppHarness app({.url = "orvex://localhost/"});
+  ASSERT_TRUE(app.waitForLoad());
+  WebKitWebContext* context = webkit_web_view_get_context(app.view());
+  EXPECT_FALSE(webkit_web_context_get_spell_checking_enabled(context));
+
+  // Focus that is not an edit wakes nothing.
+  app.eval("document.querySelector('button').focus()");
+  app.pump(std::chrono::milliseconds(200));
+  EXPECT_FALSE(webkit_web_context_get_spell_checking_enabled(context));
+
+  const Json box = Json::parse(app.eval("(() => { const r = document.getElementById('greet-input')"
+                                        ".getBoundingClientRect(); return [r.left + 10, r.top + "
+                                        "r.height / 2]; })()"),
+                               nullptr, false);
+  ASSERT_TRUE(box.is_array());
+  Pointer keys(app);
+  keys.clickAt(GTK_WIDGET(app.view()), static_cast<int>(box[0].get<double>()),
+               static_cast<int>(box[1].get<double>()));
+  for (const char* key : {"w", "o", "r", "d"}) {
+    keys.key(key, true);
+    keys.key(key, false);
+  }
+  ASSERT_TRUE(app.waitUntil([&] {
+    return app.eval("document.getElementById('greet-input').value") == "\"word\"";
+  })) << app.eval("document.getElementById('greet-input').value");
+  EXPECT_TRUE(webkit_web_context_get_spell_checking_enabled(context));
 }
 
 }  // namespace
