@@ -97,13 +97,12 @@ std::expected<std::unique_ptr<StandIn>, std::string> StandIn::start(StandInOptio
     options.startAddress = context.settings.windows.front().url;
   }
   std::string startUrl = options.startAddress;
-  const bool https =
-      !context.settings.windows.empty() && context.settings.windows.front().useHttpsScheme;
   auto standIn = std::unique_ptr<StandIn>(
       new StandIn(std::move(options), std::move(context), std::move(builder)));
+  // The local origin is http, as on Windows, whatever useHttpsScheme says.
   standIn->answers_ = std::make_unique<WebRequestAnswers>(
       LocalOriginHandler::forWebView(standIn->context_.assets, LocalOriginForm::HttpHost, startUrl,
-                                     https),
+                                     false),
       &standIn->channel_, kLabel, kLabel);
   if (auto connected = standIn->connect(); !connected) return std::unexpected(connected.error());
   // An address that cannot be loaded shows the engine's error page, as in the Windows window.
