@@ -58,7 +58,7 @@ TEST(WindowsHostilePage, EveryAttackSettlesAndLeavesTheHostAnswering) {
       {"a call over the size bound in bytes only", kStrict,
        outcomeOf("__HOST__.core.invoke('greet', {name: '\\u00e9'.repeat(9 << 20)})"),
        R"x(["err","the call is larger than the bridge accepts (16777216 bytes of text, 1048576 values)"])x",
-       R"("the page's content security policy does not allow calls to the host (connect-src)")"},
+       R"x("the page's content security policy does not allow calls to the host (connect-src)")x"},
       {"more values than the bound", kLocal,
        "const key = await stealKey();"
        "return await rawCall('{\"args\":[' + '0,'.repeat(15e5) + '0],\"id\":500,"
