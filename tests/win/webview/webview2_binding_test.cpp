@@ -620,10 +620,11 @@ TEST_F(BindingTest, UseHttpsSchemeLeavesTheLocalOriginOnHttp) {
   context.settings.windows.at(0).useHttpsScheme = true;
   FakeRuntime other;
   app.reset();
-  auto built = buildWith(other, context);
+  auto built = buildWith(other, std::move(context));
   ASSERT_TRUE(built.has_value()) << built.error();
+  const AppContext plain = generateContext();
   const LocalOriginHandler handler = LocalOriginHandler::forWebView(
-      context.assets, LocalOriginForm::HttpHost, context.settings.windows.at(0).url);
+      plain.assets, LocalOriginForm::HttpHost, plain.settings.windows.at(0).url);
   const std::string url = "http://orvex.localhost/";
   const LocalResponse expected = handler.answer(LocalRequest{.url = url});
   const FakeResponse got = other.request(getRequest(url));
@@ -743,8 +744,8 @@ TEST_F(DropTest, AFileDroppedOnThePageLandsInTheEnginesWindowAndReachesThePage) 
   listenToDrags();
   runtime.log.clear();
 
-  auto files =
-      Ref<win::DataObject>::adopt(new win::DataObject(CF_HDROP, {L"C:\\users\\ann\\report.pdf"}));
+  auto files = win::Ref<win::DataObject>::adopt(
+      new win::DataObject(CF_HDROP, {L"C:\\users\\ann\\report.pdf"}));
   IDropTarget* target = runtime.engineDropTarget();
   ASSERT_NE(target, nullptr);
   DWORD effect = DROPEFFECT_COPY;
@@ -797,11 +798,11 @@ TEST(DropsSwitchedOff, TheEngineRefusesFilesAndThePageGetsNoRelay) {
   AppContext context = generateContext();
   context.settings.windows.at(0).dragDropEnabled = false;
   {
-    auto app = buildWith(runtime, context);
+    auto app = buildWith(runtime, std::move(context));
     ASSERT_TRUE(app.has_value()) << app.error();
     EXPECT_NE(runtime.indexOf("Controller.put_AllowExternalDrop 0"), std::string::npos);
     EXPECT_EQ(runtime.scripts.size(), 4u);
-    auto files = Ref<win::DataObject>::adopt(new win::DataObject(CF_HDROP, {L"C:\\a.txt"}));
+    auto files = win::Ref<win::DataObject>::adopt(new win::DataObject(CF_HDROP, {L"C:\\a.txt"}));
     DWORD effect = DROPEFFECT_COPY;
     runtime.engineDropTarget()->DragEnter(files.get(), 0, POINTL{1, 1}, &effect);
     EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
