@@ -7,7 +7,7 @@
 #include "host/win/web_view_handlers.h"
 
 namespace orvex::embedded {
-std::string_view win_drop_relay_script();
+std::string_view host_drop_relay_script();
 }  // namespace orvex::embedded
 
 namespace orvex::host::win {
@@ -40,7 +40,7 @@ std::vector<std::string> droppedPaths(ICoreWebView2WebMessageReceivedEventArgs* 
 
 }  // namespace
 
-std::string WebViewDrops::relayScript() { return std::string(embedded::win_drop_relay_script()); }
+std::string WebViewDrops::relayScript() { return std::string(embedded::host_drop_relay_script()); }
 
 std::shared_ptr<WebViewDrops> WebViewDrops::attach(ICoreWebView2* webview, Emit emit) {
   auto self = std::shared_ptr<WebViewDrops>(
@@ -79,6 +79,13 @@ void WebViewDrops::received(ICoreWebView2WebMessageReceivedEventArgs* args) {
   if (!text) return;
   const auto drag = readPageDrag(*text);
   if (!drag) return;
+  const ULONGLONG second = GetTickCount64() / 1000;
+  if (second != second_) {
+    second_ = second;
+    heard_ = 0;
+  }
+  // A drop always counts: it is the step the person made the drag for.
+  if (++heard_ > kMaxDragReportsPerSecond && drag->step != PageDragStep::Drop) return;
   std::vector<std::string> paths;
   if (drag->step == PageDragStep::Drop) {
     paths = droppedPaths(args);

@@ -41,6 +41,13 @@ class WebViewDrops : public std::enable_shared_from_this<WebViewDrops> {
   Ref<ICoreWebView2> webview_;
   Emit emit_;
   EventRegistrationToken token_{};
+  // Reports heard in the current second: a page may post them as fast as it likes, a drag sends
+  // a few dozen a second.
+  ULONGLONG second_ = 0;
+  unsigned heard_ = 0;
 };
+
+// The most reports passed on in one second.
+inline constexpr unsigned kMaxDragReportsPerSecond = 120;
 
 }  // namespace orvex::host::win

@@ -793,6 +793,18 @@ TEST_F(DropTest, WhatAPagePostsToThePortIsReadOnlyAsTheRelaysShortReport) {
   }
 }
 
+TEST_F(DropTest, AFloodOfReportsIsCutToABoundADropStillPasses) {
+  listenToDrags();
+  runtime.log.clear();
+  for (int i = 0; i < 2000; ++i) runtime.postWebMessage(LR"({"orvexDrag":"over","x":1,"y":2})");
+  runtime.postWebMessage(LR"({"orvexDrag":"drop","x":1,"y":2})", {L"C:\\a.txt"});
+  const std::vector<std::string> events = delivered();
+  // The flood may straddle two seconds.
+  EXPECT_LE(events.size(), 2 * win::kMaxDragReportsPerSecond + 1);
+  ASSERT_FALSE(events.empty());
+  EXPECT_TRUE(events.back().starts_with("host://drag-drop"));
+}
+
 TEST(DropsSwitchedOff, TheEngineRefusesFilesAndThePageGetsNoRelay) {
   FakeRuntime runtime;
   AppContext context = generateContext();
