@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "bridge/json.h"
+#include "host/page_message.h"
 #include "host/page_scripts.h"
 #include "host/start_scripts.h"
 #include "local_pages/local_origin_form.h"
@@ -17,11 +18,15 @@ namespace {
 
 // The host's own set-up for every document: the shared call channel of the page side, then the
 // relay that carries its calls to the command channel.
+void fill(std::string& script, std::string_view placeholder, std::string_view value) {
+  script.replace(script.find(placeholder), placeholder.size(), value);
+}
+
 std::string channelSetupScript(const BridgeKey& key) {
   std::string relay(embedded::host_fetch_relay_script());
-  constexpr std::string_view kLocalOrigin = "@LOCAL_ORIGIN@";
-  relay.replace(relay.find(kLocalOrigin), kLocalOrigin.size(),
-                Json(localOrigin(LocalOriginForm::HttpHost)).dump());
+  fill(relay, "@LOCAL_ORIGIN@", Json(localOrigin(LocalOriginForm::HttpHost)).dump());
+  fill(relay, "@MAX_MESSAGE_BYTES@", std::to_string(kPageMessageLimits.maxBytes));
+  fill(relay, "@TOO_LARGE@", Json(tooLargeReason()).dump());
   return setupScript(key) + "\n" + relay;
 }
 

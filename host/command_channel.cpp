@@ -44,11 +44,15 @@ void CommandChannel::receive(ChannelRequest request, const std::string& windowLa
                              const std::string& webviewLabel, Respond respond) {
   // Without the engine's Origin nothing tells who is calling: img, script and frame loads and
   // no-cors requests arrive like that.
-  if (!request.origin || request.origin->empty() || request.method != "POST") {
+  if (!admits(request.method, request.origin)) {
     respond(ChannelAnswer{});
     return;
   }
   const std::string origin = *request.origin;
+  if (request.bodyOverLimit) {
+    respond(replyAnswer(false, tooLargeReason(), origin));
+    return;
+  }
   // The engine has been seen to drop request bodies; the call then still ends, with a text
   // naming the command from the address.
   if (!request.body) {

@@ -17,13 +17,14 @@ namespace orvex::host {
 inline constexpr std::string_view kChannelAddress = "http://ipc.localhost/";
 
 // What the binding read of one intercepted request. A header or body the engine did not give is
-// none.
+// none; a body larger than any call may be is not read at all and only marked over the limit.
 struct ChannelRequest {
   std::string url;
   std::string method;
   std::optional<std::string> origin;
   std::optional<std::string> referer;
   std::optional<std::string> body;
+  bool bodyOverLimit = false;
 };
 
 // The answer to one request. 204 (no body) means the call is ignored and never settles in the
@@ -47,6 +48,12 @@ class CommandChannel {
       : key_(key), route_(std::move(route)), localOrigin_(std::move(localOrigin)) {}
 
   static bool addresses(std::string_view url) { return url.starts_with(kChannelAddress); }
+
+  // Whether a request with this method and Origin header can be a call at all: only then is its
+  // body worth reading. Anything else is answered without one.
+  static bool admits(std::string_view method, const std::optional<std::string>& origin) {
+    return method == "POST" && origin && !origin->empty();
+  }
 
   void receive(ChannelRequest request, const std::string& windowLabel,
                const std::string& webviewLabel, Respond respond);

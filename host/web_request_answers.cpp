@@ -69,6 +69,11 @@ RequestOwner WebRequestAnswers::ownerOf(std::string_view url) const {
   return RequestOwner::Network;
 }
 
+bool WebRequestAnswers::readsBody(const WebRequest& request) const {
+  return ownerOf(request.url) == RequestOwner::CommandChannel &&
+         CommandChannel::admits(request.method, headerValue(request.headers, "Origin"));
+}
+
 void WebRequestAnswers::answer(WebRequest request, Respond respond) {
   switch (ownerOf(request.url)) {
     case RequestOwner::Network:
@@ -87,7 +92,8 @@ void WebRequestAnswers::answer(WebRequest request, Respond respond) {
                           .method = std::move(request.method),
                           .origin = headerValue(request.headers, "Origin"),
                           .referer = headerValue(request.headers, "Referer"),
-                          .body = std::move(request.body)};
+                          .body = std::move(request.body),
+                          .bodyOverLimit = request.bodyOverLimit};
       channel_->receive(std::move(call), windowLabel_, webviewLabel_,
                         [respond = std::move(respond)](ChannelAnswer answer) mutable {
                           respond(callAnswer(answer));

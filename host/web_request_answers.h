@@ -17,12 +17,14 @@ namespace orvex::host {
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 // One request that a web view paused for us, as the engine gave it. A body the engine did not
-// give, or one that could not be read within the bounds of a call, is none.
+// give, or one that could not be read, is none; one larger than any call may be is left unread
+// and marked over the limit.
 struct WebRequest {
   std::string method;
   std::string url;
   HeaderList headers;
   std::optional<std::string> body;
+  bool bodyOverLimit = false;
 };
 
 // What a web view sends back in place of the network's answer.
@@ -51,6 +53,10 @@ class WebRequestAnswers {
   // Which answerer, if any, `url` belongs to. Engines read a request's body only for the
   // command channel.
   RequestOwner ownerOf(std::string_view url) const;
+
+  // Whether the answer to `request` (its method, address and headers read) depends on its body:
+  // an engine reads no body otherwise.
+  bool readsBody(const WebRequest& request) const;
 
   // The request headers that answers depend on; an engine that must look headers up one by one
   // asks for these only.

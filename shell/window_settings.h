@@ -75,7 +75,7 @@ struct WindowSettings {
   std::optional<std::string> proxyUrl;
   bool zoomHotkeysEnabled = false;
   bool browserExtensionsEnabled = false;
-  bool useHttpsScheme = false;
+  bool useHttpsScheme = false;  // not on Windows, whose local origin is always http
   std::optional<bool> devtools;
   std::optional<Color> backgroundColor;
   std::optional<BackgroundThrottling> backgroundThrottling;  // other systems only

@@ -97,13 +97,12 @@ std::expected<std::unique_ptr<StandIn>, std::string> StandIn::start(StandInOptio
     options.startAddress = context.settings.windows.front().url;
   }
   std::string startUrl = options.startAddress;
-  const bool https =
-      !context.settings.windows.empty() && context.settings.windows.front().useHttpsScheme;
   auto standIn = std::unique_ptr<StandIn>(
       new StandIn(std::move(options), std::move(context), std::move(builder)));
+  // The local origin is http, as on Windows, whatever useHttpsScheme says.
   standIn->answers_ = std::make_unique<WebRequestAnswers>(
       LocalOriginHandler::forWebView(standIn->context_.assets, LocalOriginForm::HttpHost, startUrl,
-                                     https),
+                                     false),
       &standIn->channel_, kLabel, kLabel);
   if (auto connected = standIn->connect(); !connected) return std::unexpected(connected.error());
   // An address that cannot be loaded shows the engine's error page, as in the Windows window.
@@ -269,7 +268,8 @@ void StandIn::onEvent(const Json& event) {
 void StandIn::onDropped(const DevToolsMessage& dropped) {
   if (const auto* large = std::get_if<OversizedMessage>(&dropped)) {
     std::fprintf(stderr, "orvex-chromium: skipped a message of the browser over the size bound\n");
-    // A request with a body too large to read is still answered, as one whose body never came.
+    // A request whose event is this large carries a body over any call's bound; it is still
+    // answered.
     auto request = oversizedRequestOf(large->head);
     if (!request) return;
     HeaderList headers;
@@ -278,7 +278,8 @@ void StandIn::onDropped(const DevToolsMessage& dropped) {
     onPausedRequest(request->requestId, WebRequest{.method = "POST",
                                                    .url = std::move(request->url),
                                                    .headers = std::move(headers),
-                                                   .body = std::nullopt});
+                                                   .body = std::nullopt,
+                                                   .bodyOverLimit = true});
   } else if (const auto* bad = std::get_if<UnreadableMessage>(&dropped)) {
     std::fprintf(stderr, "orvex-chromium: skipped a message of the browser: %s\n",
                  bad->reason.c_str());
@@ -290,7 +291,8 @@ void StandIn::onPaused(const Json& params) {
   onPausedRequest(stringAt(params, "requestId"), WebRequest{.method = stringAt(request, "method"),
                                                             .url = stringAt(request, "url"),
                                                             .headers = headersOf(request),
-                                                            .body = bodyOf(request)});
+                                                            .body = bodyOf(request),
+                                                            .bodyOverLimit = false});
 }
 
 void StandIn::onPausedRequest(const std::string& requestId, WebRequest paused) {

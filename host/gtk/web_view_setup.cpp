@@ -39,10 +39,6 @@ gboolean refuseNewWindowClicks(WebKitWebView*, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
-constexpr const char* kCrashedPage =
-    "<!doctype html><meta charset=utf-8><title>Page stopped</title>"
-    "<p>This page stopped working and was not loaded again.</p>";
-
 // A dead web content process leaves the view blank; it is reloaded once, not in a loop.
 void recoverFromEndedProcess(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                              gpointer data) {

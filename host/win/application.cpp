@@ -22,6 +22,7 @@
 #include "host/win/window_actions.h"
 #include "host/window_geometry.h"
 #include "local_pages/local_origin_form.h"
+#include "shell/panic.h"
 
 namespace orvex::host {
 namespace {
@@ -156,6 +157,9 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
   (void)OleInitialize(nullptr);
 
   auto native = std::make_unique<Application::Native>(std::move(context), std::move(builder));
+  // Replies settled on workers reach the web views only through it.
+  if (!native->ui)
+    return std::unexpected(std::string("the event loop's message window could not be created"));
   native->instance = std::move(instance);
   Application::Native* state = native.get();
   std::vector<std::string> scripts =
@@ -187,6 +191,10 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
     };
     win::WindowEvents events{
         .resized = [slot](int, int) { layOut(*slot); },
+        .moved =
+            [slot] {
+              if (slot->view) slot->view->parentMoved();
+            },
         .shown =
             [slot](bool visible) {
               if (slot->view) slot->view->setVisible(visible);
@@ -230,6 +238,17 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
       }
     };
     options.openInBrowser = [state](const std::string& address) { openInBrowser(*state, address); };
+    options.fileDrops = nullptr;
+    if (settings.dragDropEnabled) {
+      options.fileDrops = [state, label = settings.label](const char* event, Json payload) {
+        state->events.emit(event, payload, label);
+      };
+    }
+    options.engineEnded = [state](const std::string& why) {
+      if (state->engineEnded) return;
+      state->engineEnded = why;
+      PostQuitMessage(kFatalExitCode);
+    };
     auto view = webViews(entry->window->handle(), settings, options);
     // Nothing has been shown yet: a failure leaves no window behind (the destructors close it).
     if (!view) return std::unexpected(view.error());
@@ -262,6 +281,8 @@ int Application::runEventLoop() {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  // Reported as every failed run is: the text and the fatal exit code.
+  if (native_->engineEnded) panic(*native_->engineEnded);
   return static_cast<int>(message.wParam);
 }
 

@@ -182,6 +182,9 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       if (events_.resized) events_.resized(LOWORD(lParam), HIWORD(lParam));
       return 0;
+    case WM_MOVE:
+      if (events_.moved) events_.moved();
+      return 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && events_.activated) events_.activated();
       return 0;

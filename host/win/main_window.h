@@ -20,6 +20,8 @@ struct WindowEvents {
   // The client area changed size (physical pixels); the web view follows it. Not raised while
   // the window is minimized.
   std::function<void(int width, int height)> resized;
+  // The window moved on the screen; a web view in it must learn its new place.
+  std::function<void()> moved = {};
   // Minimized (false), or shown again after being minimized (true).
   std::function<void(bool visible)> shown;
   // The window became the active one; the keyboard focus belongs in its web view.

@@ -65,6 +65,8 @@ struct Application::Native final : AppHandle {
   Router router;
   CommandChannel channel;
   std::size_t openWindows = 0;
+  // Why the engine took every web view with it; the loop then ends and the run fails with it.
+  std::optional<std::string> engineEnded;
   // Held while the application runs: a later start hands over to this one.
   std::optional<win::InstanceLock> instance;
   // Last, so that it is destroyed first: running tasks still see everything above.

@@ -18,21 +18,27 @@ std::optional<std::string> header(ICoreWebView2HttpRequestHeaders* headers, cons
   return takeString(result, value);
 }
 
-// The request body, or none when the engine gave none or it is larger than any call may be.
-std::optional<std::string> bodyOf(ICoreWebView2WebResourceRequest* request) {
+// What the engine gives of a request's body: none, the text, or a mark that it is larger than any
+// call may be (read only as far as the bound).
+struct BodyRead {
+  std::optional<std::string> text;
+  bool overLimit = false;
+};
+
+BodyRead bodyOf(ICoreWebView2WebResourceRequest* request) {
   Ref<IStream> stream;
-  if (FAILED(request->get_Content(stream.put())) || !stream) return std::nullopt;
+  if (FAILED(request->get_Content(stream.put())) || !stream) return {};
   std::string body;
   char chunk[16384];
   for (;;) {
     ULONG read = 0;
     const HRESULT result = stream->Read(chunk, sizeof chunk, &read);
-    if (FAILED(result)) return std::nullopt;
+    if (FAILED(result)) return {};
     body.append(chunk, read);
-    if (body.size() > kPageMessageLimits.maxBytes) return std::nullopt;
+    if (body.size() > kPageMessageLimits.maxBytes) return {.text = std::nullopt, .overLimit = true};
     if (result == S_FALSE || read == 0) break;
   }
-  return body;
+  return {.text = std::move(body), .overLimit = false};
 }
 
 // Sets the answer of one request: status, headers in order, body as an in-memory stream.
@@ -76,7 +82,8 @@ HRESULT WebRequests::onRequested(ICoreWebView2WebResourceRequestedEventArgs* arg
   WebRequest call{.method = takeString(methodResult, method).value_or("GET"),
                   .url = takeString(uriResult, uri).value_or(""),
                   .headers = {},
-                  .body = std::nullopt};
+                  .body = std::nullopt,
+                  .bodyOverLimit = false};
   const RequestOwner owner = answers_.ownerOf(call.url);
   if (owner == RequestOwner::Network) return S_OK;
   if (owner == RequestOwner::LocalOrigin) {
@@ -92,7 +99,12 @@ HRESULT WebRequests::onRequested(ICoreWebView2WebResourceRequestedEventArgs* arg
       call.headers.emplace_back(name, std::move(*value));
     }
   }
-  call.body = bodyOf(request.get());
+  // Method and Origin decide first: a request that cannot be a call has its body left unread.
+  if (answers_.readsBody(call)) {
+    BodyRead body = bodyOf(request.get());
+    call.body = std::move(body.text);
+    call.bodyOverLimit = body.overLimit;
+  }
 
   // The answer may come later and from a worker thread: the request waits on a deferral, and
   // everything the answer needs is kept until then.

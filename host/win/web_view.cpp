@@ -6,13 +6,21 @@
 namespace orvex::host::win {
 
 WebViewFactory systemWebViewFactory() {
-  // The loader is looked for once, when the first web view is made.
-  auto loaded = std::make_shared<std::optional<std::expected<CreateEnvironment, std::string>>>();
+  // The loader is looked for once, when the first web view is made; every web view after it
+  // shares the environment the first one made.
+  auto loaded = std::make_shared<std::optional<std::expected<WebViewFactory, std::string>>>();
   return [loaded](HWND parent, const WindowSettings& settings, const WebViewOptions& options)
              -> std::expected<std::unique_ptr<WebView>, std::string> {
-    if (!*loaded) *loaded = loadWebView2(programFolder());
+    if (!*loaded) {
+      auto create = loadWebView2(programFolder());
+      if (create) {
+        *loaded = webView2Factory(std::move(*create));
+      } else {
+        *loaded = std::unexpected(create.error());
+      }
+    }
     if (!**loaded) return std::unexpected((**loaded).error());
-    return createWebView2(***loaded, parent, settings, options);
+    return (***loaded)(parent, settings, options);
   };
 }
 

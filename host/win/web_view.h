@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/json.h"
 #include "host/find_matches.h"
 #include "host/window_keys.h"
 #include "local_pages/asset_table.h"
@@ -63,6 +64,11 @@ struct WebViewOptions {
   std::function<void(const std::string& address)> addressShown = {};
   // Hands a link to the system's browser (the context menu's item); none: not offered.
   std::function<void(const std::string& address)> openInBrowser = {};
+  // Files dragged onto the page, as the host's drag events (host/drag_events.h); none: the
+  // engine refuses files dragged onto the page.
+  std::function<void(const char* event, Json payload)> fileDrops = {};
+  // The engine's browser process ended: no web view of the process works any more.
+  std::function<void(const std::string& why)> engineEnded = {};
 };
 
 // A web view filling its window's client area.
@@ -72,6 +78,9 @@ class WebView {
   // The part of the window's client area that the page takes, in physical pixels: all of it
   // but the find bar while that is open.
   virtual void place(const RECT& area) = 0;
+  // The window moved: the component places its popups (menus, pickers) from where it was told
+  // the window is.
+  virtual void parentMoved() {}
   // Hidden while the window is minimized, so that the page knows it is not seen.
   virtual void setVisible(bool visible) { (void)visible; }
   // Moves the keyboard focus into the page (the window was activated).

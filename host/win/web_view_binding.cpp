@@ -1,17 +1,20 @@
 #include "host/win/web_view_binding.h"
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 
 #include "host/win/com_text.h"
 #include "host/win/context_menu.h"
 #include "host/win/environment_options.h"
+#include "host/win/process_failures.h"
 #include "host/win/script_dialogs.h"
 #include "host/win/text.h"
 #include "host/win/unreachable.h"
 #include "host/win/virtual_keys.h"
 #include "host/win/web_requests.h"
 #include "host/win/web_settings.h"
+#include "host/win/web_view_drops.h"
 #include "host/win/web_view_find.h"
 #include "host/win/web_view_handlers.h"
 #include "local_pages/local_origin_form.h"
@@ -63,6 +66,9 @@ class WebView2View final : public WebView {
   void place(const RECT& area) override {
     if (controller_) controller_->put_Bounds(area);
   }
+  void parentMoved() override {
+    if (controller_) controller_->NotifyParentWindowPositionChanged();
+  }
   void setVisible(bool visible) override {
     if (controller_) controller_->put_IsVisible(visible ? TRUE : FALSE);
   }
@@ -107,6 +113,10 @@ class WebView2View final : public WebView {
     menus_.reset();
     if (dialogs_) dialogs_->detach();
     dialogs_.reset();
+    if (processes_) processes_->detach();
+    processes_.reset();
+    if (drops_) drops_->detach();
+    drops_.reset();
     if (webview_) {
       webview_->remove_WebResourceRequested(requested_);
       webview_->remove_NewWindowRequested(newWindow_);
@@ -133,6 +143,9 @@ class WebView2View final : public WebView {
   std::shared_ptr<ContextMenus> menus_;
   // None where the engine's own dialogs cannot be switched off.
   std::shared_ptr<ScriptDialogs> dialogs_;
+  std::shared_ptr<ProcessFailures> processes_;
+  // None where drops are not reported.
+  std::shared_ptr<WebViewDrops> drops_;
 
  private:
   Ref<ICoreWebView2Environment> environment_;
@@ -140,12 +153,16 @@ class WebView2View final : public WebView {
   Ref<ICoreWebView2> webview_;
 };
 
-std::expected<Ref<ICoreWebView2Environment>, std::string> createEnvironment(
-    const CreateEnvironment& create, const WindowSettings& settings,
-    const WebViewOptions& options) {
+std::wstring browserSwitches(const WindowSettings& settings, const WebViewOptions& options) {
   std::wstring arguments =
       browserArguments(settings.additionalBrowserArgs ? &*settings.additionalBrowserArgs : nullptr);
   if (options.shell.autoplay) arguments += L" --autoplay-policy=no-user-gesture-required";
+  return arguments;
+}
+
+std::expected<Ref<ICoreWebView2Environment>, std::string> createEnvironment(
+    const CreateEnvironment& create, const std::optional<std::wstring>& userDataFolder,
+    const std::wstring& arguments) {
   auto environmentOptions = Ref<EnvironmentOptions>::adopt(new EnvironmentOptions(arguments));
 
   auto outcome = std::make_shared<Outcome<ICoreWebView2Environment>>();
@@ -156,9 +173,8 @@ std::expected<Ref<ICoreWebView2Environment>, std::string> createEnvironment(
         outcome->value = Ref<ICoreWebView2Environment>::share(environment);
         return S_OK;
       });
-  const HRESULT started =
-      create(nullptr, options.userDataFolder ? options.userDataFolder->c_str() : nullptr,
-             environmentOptions.get(), completed.get());
+  const HRESULT started = create(nullptr, userDataFolder ? userDataFolder->c_str() : nullptr,
+                                 environmentOptions.get(), completed.get());
   if (FAILED(started)) return std::unexpected(environmentFailure(started));
   if (!runLoopUntil([&] { return outcome->done; })) return std::unexpected(kLoopEnded);
   if (FAILED(outcome->result) || !outcome->value) {
@@ -221,17 +237,24 @@ std::expected<void, std::string> addDocumentStartScripts(ICoreWebView2* webview,
   return {};
 }
 
-// Every frame's requests, whatever its origin, on runtimes that can say so; the older filter
-// misses frames of another origin.
-void addRequestFilter(ICoreWebView2* webview, const std::wstring& uri) {
-  auto base = Ref<ICoreWebView2>::share(webview);
-  if (auto newer = base.query<ICoreWebView2_22>(IID_ICoreWebView2_22)) {
-    newer->AddWebResourceRequestedFilterWithRequestSourceKinds(
-        uri.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
-        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
-  } else {
-    base->AddWebResourceRequestedFilter(uri.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
-  }
+// Every frame's requests, whatever its origin. The older filter misses frames of another origin,
+// whose calls would then leave for the network: a runtime without this one is not used.
+void addRequestFilter(ICoreWebView2_22* webview, const std::wstring& uri) {
+  webview->AddWebResourceRequestedFilterWithRequestSourceKinds(
+      uri.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
+}
+
+// The first runtime whose web view offers ICoreWebView2_22.
+constexpr char kFrameFilterRuntime[] = "128.0.2739.15";
+
+std::string runtimeTooOld(ICoreWebView2Environment* environment) {
+  LPWSTR version = nullptr;
+  const HRESULT got = environment->get_BrowserVersionString(&version);
+  const std::string installed = takeString(got, version).value_or("");
+  return "the WebView2 runtime" + (installed.empty() ? std::string() : " " + installed) +
+         " is too old: version " + kFrameFilterRuntime +
+         " or newer is needed to intercept the requests of every frame (ICoreWebView2_22)";
 }
 
 // The window's keys reach it while the page has the keyboard only through the controller: the
@@ -261,11 +284,42 @@ Ref<AcceleratorKeyPressed> windowKeys(std::function<bool(WindowAction)> act) {
 
 }  // namespace
 
-std::expected<std::unique_ptr<WebView>, std::string> createWebView2(const CreateEnvironment& create,
+std::expected<Ref<ICoreWebView2Environment>, std::string> SharedEnvironment::get(
+    const std::optional<std::wstring>& userDataFolder, const std::wstring& browserArguments) {
+  if (environment_) {
+    if (userDataFolder != userDataFolder_ || browserArguments != browserArguments_) {
+      return std::unexpected(std::string(
+          "every window shares one WebView2 environment, made with the first window's profile "
+          "folder and browser arguments; this window asks for others"));
+    }
+    return environment_;
+  }
+  auto made = createEnvironment(create_, userDataFolder, browserArguments);
+  if (!made) return std::unexpected(made.error());
+  environment_ = *made;
+  userDataFolder_ = userDataFolder;
+  browserArguments_ = browserArguments;
+  return made;
+}
+
+WebViewFactory webView2Factory(CreateEnvironment create) {
+  auto shared = std::make_shared<SharedEnvironment>(std::move(create));
+  return [shared](HWND parent, const WindowSettings& settings, const WebViewOptions& options) {
+    return createWebView2(*shared, parent, settings, options);
+  };
+}
+
+std::expected<std::unique_ptr<WebView>, std::string> createWebView2(SharedEnvironment& shared,
                                                                     HWND parent,
                                                                     const WindowSettings& settings,
                                                                     const WebViewOptions& options) {
-  auto environment = createEnvironment(create, settings, options);
+  if (settings.useHttpsScheme) {
+    std::fputs(
+        "orvex: useHttpsScheme has no effect on Windows; the local origin stays "
+        "http://orvex.localhost\n",
+        stderr);
+  }
+  auto environment = shared.get(options.userDataFolder, browserSwitches(settings, options));
   if (!environment) return std::unexpected(environment.error());
   auto controller = createController(environment->get(), parent);
   if (!controller) return std::unexpected(controller.error());
@@ -277,6 +331,8 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(const Create
   }
   // From here the view owns everything and closes the controller on every way out.
   auto view = std::make_unique<WebView2View>(*environment, *controller, webview);
+  auto filtering = webview.query<ICoreWebView2_22>(IID_ICoreWebView2_22);
+  if (!filtering) return std::unexpected(runtimeTooOld(environment->get()));
 
   Ref<ICoreWebView2Settings> webSettings;
   if (SUCCEEDED(webview->get_Settings(webSettings.put())) && webSettings) {
@@ -294,6 +350,7 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(const Create
     view->menus_ = ContextMenus::attach(environment->get(), webview.get(), options.openInBrowser);
   }
   view->dialogs_ = ScriptDialogs::attach(webview.get(), parent, options.ui);
+  view->processes_ = ProcessFailures::attach(webview.get(), options.engineEnded);
   if (options.addressShown) {
     auto changed = makeHandler<SourceChanged>(
         [shown = options.addressShown](ICoreWebView2* sender,
@@ -306,22 +363,30 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(const Create
         });
     webview->add_SourceChanged(changed.get(), &view->sourceChanged_);
   }
-  // Dropped files are reported to pages by the window; the view must not navigate to them.
-  if (auto dropping = controller->query<ICoreWebView2Controller4>(IID_ICoreWebView2Controller4)) {
+  // Files dropped on the page land in the engine's windows, never in ours: the page reports them
+  // (web_view_drops.h). Without a taker the engine refuses them rather than opening the file.
+  std::vector<std::string> scripts = options.documentStartScripts;
+  if (options.fileDrops) {
+    view->drops_ = WebViewDrops::attach(webview.get(), options.fileDrops);
+    scripts.push_back(WebViewDrops::relayScript());
+  } else if (auto dropping =
+                 controller->query<ICoreWebView2Controller4>(IID_ICoreWebView2Controller4)) {
     dropping->put_AllowExternalDrop(FALSE);
   }
 
-  if (auto added = addDocumentStartScripts(webview.get(), options.documentStartScripts); !added) {
+  if (auto added = addDocumentStartScripts(webview.get(), scripts); !added) {
     return std::unexpected(added.error());
   }
 
   std::optional<LocalOriginHandler> local;
   if (options.assets != nullptr) {
+    // Always http: the filter, the channel's local origin and the frame guard know only that
+    // form, and the engine counts http://*.localhost as a secure context already.
     local = LocalOriginHandler::forWebView(*options.assets, LocalOriginForm::HttpHost, settings.url,
-                                           settings.useHttpsScheme);
-    addRequestFilter(webview.get(), WebRequests::localFilter());
+                                           false);
+    addRequestFilter(filtering.get(), WebRequests::localFilter());
   }
-  if (options.channel != nullptr) addRequestFilter(webview.get(), WebRequests::channelFilter());
+  if (options.channel != nullptr) addRequestFilter(filtering.get(), WebRequests::channelFilter());
   auto requests =
       std::make_shared<WebRequests>(*environment, std::move(local), options.channel, options.ui,
                                     options.windowLabel, options.webviewLabel);

@@ -55,5 +55,11 @@ using CustomItemSelected = Handler<ICoreWebView2CustomItemSelectedEventHandler,
 using ScriptDialogOpening = Handler<ICoreWebView2ScriptDialogOpeningEventHandler,
                                     IID_ICoreWebView2ScriptDialogOpeningEventHandler,
                                     ICoreWebView2*, ICoreWebView2ScriptDialogOpeningEventArgs*>;
+using ProcessFailed =
+    Handler<ICoreWebView2ProcessFailedEventHandler, IID_ICoreWebView2ProcessFailedEventHandler,
+            ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*>;
+using WebMessageReceived = Handler<ICoreWebView2WebMessageReceivedEventHandler,
+                                   IID_ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
+                                   ICoreWebView2WebMessageReceivedEventArgs*>;
 
 }  // namespace orvex::host::win

@@ -18,6 +18,7 @@ using ::testing::HasSubstr;
 
 constexpr char kLocal[] = "http://orvex.localhost/";
 constexpr char kRemote[] = "https://orvex.cloud/";
+constexpr char kStrict[] = "https://orvex.cloud/strict";
 
 // Megabytes of call text pass through the page, the relay, the pipe and the host.
 constexpr std::chrono::seconds kSlowCall{120};
@@ -51,6 +52,13 @@ TEST(WindowsHostilePage, EveryAttackSettlesAndLeavesTheHostAnswering) {
        outcomeOf("__HOST__.core.invoke('greet', {name: 'x'.repeat(20 << 20)})"),
        R"x(["err","the call is larger than the bridge accepts (16777216 bytes of text, 1048576 values)"])x",
        R"("0.1.0")"},
+      // Half a limit of two-byte letters: under the bound in UTF-16 units, over it in the UTF-8
+      // bytes the host counts. The page's policy refuses every request to the host, so only a
+      // refusal on the page side gives the size text.
+      {"a call over the size bound in bytes only", kStrict,
+       outcomeOf("__HOST__.core.invoke('greet', {name: '\\u00e9'.repeat(9 << 20)})"),
+       R"x(["err","the call is larger than the bridge accepts (16777216 bytes of text, 1048576 values)"])x",
+       R"x("the page's content security policy does not allow calls to the host (connect-src)")x"},
       {"more values than the bound", kLocal,
        "const key = await stealKey();"
        "return await rawCall('{\"args\":[' + '0,'.repeat(15e5) + '0],\"id\":500,"
@@ -65,7 +73,11 @@ TEST(WindowsHostilePage, EveryAttackSettlesAndLeavesTheHostAnswering) {
        "  r === `Hello, ${names[i]}! You've been greeted from C++!`);",
        "true", R"("0.1.0")"},
   };
-  ChromiumHarness browser(kLocal, {{kRemote, {.body = "<!doctype html><title>remote</title>"}}});
+  ChromiumHarness browser(
+      kLocal, {{kRemote, {.body = "<!doctype html><title>remote</title>"}},
+               {kStrict,
+                {.body = "<!doctype html><title>strict</title>",
+                 .extraHeaders = {{"Content-Security-Policy", "default-src 'self'"}}}}});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(browser.visit(c.page));

@@ -12,6 +12,10 @@
 #include "tests/e2e/support/call_outcome.h"
 #include "tools/png_io.h"
 
+namespace orvex::embedded {
+std::string_view host_drop_relay_script();
+}  // namespace orvex::embedded
+
 namespace orvex::testing {
 namespace {
 
@@ -200,6 +204,42 @@ TEST(WindowsPageSide, ALocalPageFramedByAnotherOriginOffersNothing) {
       "  new Promise(r => setTimeout(() => r('nothing'), 1500))])])");
   ASSERT_TRUE(inside) << inside.error();
   EXPECT_THAT(inside->dump(), Eq(R"([true,"nothing"])"));
+}
+
+// The drop relay in the engine: drags that carry files are reported over the web view's port
+// (stood in for here by a recording object), the drop with its files, and the page's own
+// handlers still see every event; a drag inside the page is left alone.
+TEST(WindowsPageSide, TheDropRelayReportsDragsOfFilesAndLeavesDragsInThePageAlone) {
+  ChromiumHarness browser(kRemote, servedPages());
+  const std::string relay = Json(std::string(embedded::host_drop_relay_script())).dump();
+  const std::string outcome = browser.run(
+      "const posts = [];"
+      "const r = devicePixelRatio;"
+      "const note = (text, files) => { const m = JSON.parse(text);"
+      "  posts.push([m.orvexDrag, m.x / r, m.y / r, files ? Array.from(files, f => f.name) : 0]); "
+      "};"
+      "window.chrome = window.chrome || {};"
+      "window.chrome.webview = {postMessage: t => note(t), "
+      "  postMessageWithAdditionalObjects: (t, f) => note(t, f)};"
+      "(0, eval)(" +
+      relay +
+      ");"
+      "const seen = [];"
+      "for (const type of ['dragover', 'drop'])"
+      "  addEventListener(type, e => seen.push([type, e.defaultPrevented]));"
+      "const fire = (type, transfer, x, y) => document.body.dispatchEvent(new DragEvent(type,"
+      "  {bubbles: true, cancelable: true, dataTransfer: transfer, clientX: x, clientY: y}));"
+      "const files = new DataTransfer();"
+      "files.items.add(new File(['x'], 'report.pdf'));"
+      "fire('dragenter', files, 10, 20); fire('dragover', files, 30, 40);"
+      "fire('drop', files, 50, 60);"
+      "const text = new DataTransfer();"
+      "text.setData('text/plain', 'in the page');"
+      "fire('dragenter', text, 1, 1); fire('dragover', text, 1, 1); fire('drop', text, 1, 1);"
+      "return [posts, seen];");
+  EXPECT_THAT(outcome,
+              Eq(R"([[["enter",10,20,0],["over",30,40,0],["drop",50,60,["report.pdf"]]],)"
+                 R"([["dragover",true],["drop",true],["dragover",false],["drop",false]]])"));
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
   const parse = JSON.parse;
   const stringify = JSON.stringify;
   const encode = encodeURIComponent;
+  const codeAt = String.prototype.charCodeAt;
   const startsWith = String.prototype.startsWith;
   const { push, shift, indexOf, splice } = Array.prototype;
   const setTimer = win.setTimeout;
@@ -98,6 +99,37 @@
     push.call(waiting, entry);
   }
 
+  // The host bounds a call by the bytes of its body, which the engine sends as UTF-8 (a lone
+  // surrogate as U+FFFD); a text's length in UTF-16 units can be a third of that.
+  const maxBytes = @MAX_MESSAGE_BYTES@;
+  const tooLarge = @TOO_LARGE@;
+  function overLimit(text) {
+    const length = text.length;
+    if (length > maxBytes) return true;
+    if (length * 3 <= maxBytes) return false;
+    let bytes = 0;
+    for (let i = 0; i < length; ++i) {
+      const unit = codeAt.call(text, i);
+      if (unit < 0x80) {
+        bytes += 1;
+      } else if (unit < 0x800) {
+        bytes += 2;
+      } else if (unit >= 0xd800 && unit < 0xdc00 && i + 1 < length) {
+        const next = codeAt.call(text, i + 1);
+        if (next >= 0xdc00 && next < 0xe000) {
+          bytes += 4;
+          ++i;
+        } else {
+          bytes += 3;
+        }
+      } else {
+        bytes += 3;
+      }
+      if (bytes > maxBytes) return true;
+    }
+    return false;
+  }
+
   function send(name, detail) {
     dispatch.call(doc, new CustomEventType(name, { detail }));
   }
@@ -117,6 +149,10 @@
     }
     if (call === null || typeof call !== "object" || typeof call.cmd !== "string") return;
     const id = call.id;
+    if (overLimit(request)) {
+      reply(id, false, tooLarge);
+      return;
+    }
     const sent = fetchFn.call(win, channel + encode(call.cmd), {
       method: "POST",
       body: request,

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "host/page_message.h"
+
 namespace orvex::host {
 namespace {
 
@@ -17,7 +19,16 @@ class CommandChannelTest : public ::testing::Test {
                           .method = "POST",
                           .origin = std::move(origin),
                           .referer = std::move(referer),
-                          .body = std::move(body)};
+                          .body = std::move(body),
+                          .bodyOverLimit = false};
+  }
+
+  ChannelRequest overLimit(std::optional<std::string> origin, std::string method = "POST") {
+    ChannelRequest request =
+        post("http://ipc.localhost/greet", std::move(origin), std::nullopt, std::nullopt);
+    request.method = std::move(method);
+    request.bodyOverLimit = true;
+    return request;
   }
 
   std::string call(const std::string& command) {
@@ -92,6 +103,10 @@ TEST_F(CommandChannelTest, RequestsThatCannotBeRoutedAreAnsweredOnceWithoutRouti
        post("http://ipc.localhost/greet", "http://orvex.localhost", std::nullopt,
             "{\"id\":1,\"key\":\"" + key.scriptValue() + "\"}"),
        200, "the call names no command"},
+      // Method and Origin are checked before the body, whose size is all the host knows of it.
+      {"a body over the limit", overLimit("http://orvex.localhost"), 200, tooLargeReason()},
+      {"a body over the limit without an origin", overLimit(std::nullopt), 204, ""},
+      {"a body over the limit, not a POST", overLimit("http://orvex.localhost", "PUT"), 204, ""},
       {"no key",
        post("http://ipc.localhost/greet", "http://orvex.localhost", std::nullopt,
             "{\"id\":1,\"cmd\":\"greet\"}"),

@@ -62,15 +62,41 @@ TEST_F(WebRequestAnswersTest, EachAddressBelongsToOneAnswererOrToTheNetwork) {
   EXPECT_EQ(WebRequestAnswers::channelPattern(), "http://ipc.localhost/*");
 }
 
+TEST_F(WebRequestAnswersTest, OnlyARequestThatCanBeACallHasItsBodyRead) {
+  const struct {
+    const char* name;
+    const char* method;
+    const char* url;
+    std::optional<std::string> origin;
+    bool reads;
+  } cases[] = {
+      {"a call", "POST", "http://ipc.localhost/greet", "https://orvex.cloud", true},
+      {"an opaque caller", "POST", "http://ipc.localhost/greet", "null", true},
+      {"no origin", "POST", "http://ipc.localhost/greet", std::nullopt, false},
+      {"an empty origin", "POST", "http://ipc.localhost/greet", "", false},
+      {"not a POST", "PUT", "http://ipc.localhost/greet", "https://orvex.cloud", false},
+      {"the local origin", "POST", "http://orvex.localhost/", "http://orvex.localhost", false},
+      {"the network", "POST", "https://orvex.cloud/", "https://orvex.cloud", false},
+  };
+  for (const auto& c : cases) {
+    WebRequest request{
+        .method = c.method, .url = c.url, .headers = {}, .body = {}, .bodyOverLimit = false};
+    if (c.origin) request.headers.emplace_back("origin", *c.origin);
+    EXPECT_EQ(answers.readsBody(request), c.reads) << c.name;
+  }
+}
+
 TEST_F(WebRequestAnswersTest, WithoutAnAnswererItsAddressesGoToTheNetwork) {
   WebRequestAnswers bare{std::nullopt, nullptr, "main", "main"};
   EXPECT_EQ(bare.ownerOf("http://orvex.localhost/"), RequestOwner::Network);
   EXPECT_EQ(bare.ownerOf("http://ipc.localhost/greet"), RequestOwner::Network);
   std::vector<WebAnswer> given;
-  bare.answer(
-      WebRequest{
-          .method = "GET", .url = "http://orvex.localhost/", .headers = {}, .body = std::nullopt},
-      [&given](WebAnswer a) { given.push_back(std::move(a)); });
+  bare.answer(WebRequest{.method = "GET",
+                         .url = "http://orvex.localhost/",
+                         .headers = {},
+                         .body = std::nullopt,
+                         .bodyOverLimit = false},
+              [&given](WebAnswer a) { given.push_back(std::move(a)); });
   EXPECT_TRUE(given.empty());
 }
 

@@ -1,11 +1,13 @@
 #include "tests/win/webview/fake_runtime.h"
 
+#include <gtest/gtest.h>
 #include <shlwapi.h>
 
 #include <cwchar>
 #include <sstream>
 
 #include "host/win/environment_options.h"
+#include "host/win/file_drop_target.h"
 #include "host/win/text.h"
 #include "webview2_stubs.h"
 
@@ -28,7 +30,10 @@ template <typename Stub, const IID&... Ids>
 class Counted : public ComObject<Stub, Ids...> {
  protected:
   explicit Counted(FakeRuntime& runtime) : runtime_(runtime) { runtime_.objectMade(); }
-  ~Counted() override { runtime_.objectGone(); }
+  ~Counted() override {
+    runtime_.checkThread("the last release of an engine object");
+    runtime_.objectGone();
+  }
 
   // Answers only the first of `Ids` when the runtime plays an old version.
   HRESULT queryOldOrNew(REFIID id, void** out) {
@@ -45,6 +50,45 @@ class Counted : public ComObject<Stub, Ids...> {
 };
 
 std::string text(const wchar_t* value) { return value != nullptr ? narrow(value) : "(null)"; }
+
+// A token as HTTP names headers.
+bool headerName(std::wstring_view name) {
+  if (name.empty()) return false;
+  for (const wchar_t c : name) {
+    const bool letter = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
+                        (c >= L'0' && c <= L'9') ||
+                        std::wstring_view(L"!#$%&'*+-.^_`|~").find(c) != std::wstring_view::npos;
+    if (!letter) return false;
+  }
+  return true;
+}
+
+bool wellFormedHeaders(std::wstring_view headers) {
+  while (!headers.empty()) {
+    const std::size_t end = headers.find(L"\r\n");
+    const std::wstring_view line = headers.substr(0, end);
+    const std::size_t colon = line.find(L':');
+    if (colon == std::wstring_view::npos || !headerName(line.substr(0, colon))) return false;
+    if (line.find_first_of(L"\r\n") != std::wstring_view::npos) return false;
+    if (end == std::wstring_view::npos) break;
+    headers.remove_prefix(end + 2);
+    if (headers.empty()) return false;  // a trailing CRLF is an empty line
+  }
+  return true;
+}
+
+// An Origin header as the engine writes it: "null", or a lower-case scheme://host[:port].
+bool engineOrigin(std::wstring_view origin) {
+  if (origin == L"null") return true;
+  const std::size_t separator = origin.find(L"://");
+  if (separator == std::wstring_view::npos || separator == 0) return false;
+  const std::wstring_view rest = origin.substr(separator + 3);
+  if (rest.empty()) return false;
+  for (const wchar_t c : origin) {
+    if (c >= L'A' && c <= L'Z') return false;
+  }
+  return rest.find_first_of(L"/?#@ ") == std::wstring_view::npos;
+}
 
 bool isFrom(REFIID id, std::initializer_list<const IID*> ids) {
   for (const IID* one : ids) {
@@ -142,6 +186,7 @@ class FakeRequestObject final
     return copyOut(request_.method, method);
   }
   HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override {
+    runtime_.record("Request.get_Content");
     *content = nullptr;
     if (request_.body) {
       *content = SHCreateMemStream(reinterpret_cast<const BYTE*>(request_.body->data()),
@@ -201,6 +246,78 @@ class FakeRequestArgs final : public Counted<StubICoreWebView2WebResourceRequest
   Ref<ICoreWebView2WebResourceResponse> response_;
   bool deferred_ = false;
   bool completed_ = false;
+};
+
+class FakeProcessFailedArgs final : public Counted<StubICoreWebView2ProcessFailedEventArgs2,
+                                                   IID_ICoreWebView2ProcessFailedEventArgs,
+                                                   IID_ICoreWebView2ProcessFailedEventArgs2> {
+ public:
+  FakeProcessFailedArgs(FakeRuntime& runtime, COREWEBVIEW2_PROCESS_FAILED_KIND kind, int exitCode)
+      : Counted(runtime), kind_(kind), exitCode_(exitCode) {}
+  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override {
+    *kind = kind_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ExitCode(int* exitCode) override {
+    *exitCode = exitCode_;
+    return S_OK;
+  }
+
+ private:
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
+  int exitCode_;
+};
+
+class FakeFile final : public Counted<StubICoreWebView2File, IID_ICoreWebView2File> {
+ public:
+  FakeFile(FakeRuntime& runtime, std::wstring path) : Counted(runtime), path_(std::move(path)) {}
+  HRESULT STDMETHODCALLTYPE get_Path(LPWSTR* path) override { return copyOut(path_, path); }
+
+ private:
+  std::wstring path_;
+};
+
+class FakeObjects final
+    : public Counted<StubICoreWebView2ObjectCollectionView, IID_ICoreWebView2ObjectCollectionView> {
+ public:
+  FakeObjects(FakeRuntime& runtime, std::vector<std::wstring> files)
+      : Counted(runtime), files_(std::move(files)) {}
+  HRESULT STDMETHODCALLTYPE get_Count(UINT32* count) override {
+    *count = static_cast<UINT32>(files_.size());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetValueAtIndex(UINT32 index, IUnknown** value) override {
+    *value = nullptr;
+    if (index >= files_.size()) return E_INVALIDARG;
+    *value = static_cast<ICoreWebView2File*>(new FakeFile(runtime_, files_[index]));
+    return S_OK;
+  }
+
+ private:
+  std::vector<std::wstring> files_;
+};
+
+class FakeMessageArgs final : public Counted<StubICoreWebView2WebMessageReceivedEventArgs2,
+                                             IID_ICoreWebView2WebMessageReceivedEventArgs,
+                                             IID_ICoreWebView2WebMessageReceivedEventArgs2> {
+ public:
+  FakeMessageArgs(FakeRuntime& runtime, std::wstring text, std::vector<std::wstring> files)
+      : Counted(runtime), text_(std::move(text)), files_(std::move(files)) {}
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override {
+    return copyOut(L"http://orvex.localhost/", source);
+  }
+  HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) override {
+    return copyOut(text_, text);
+  }
+  HRESULT STDMETHODCALLTYPE
+  get_AdditionalObjects(ICoreWebView2ObjectCollectionView** objects) override {
+    *objects = new FakeObjects(runtime_, files_);
+    return S_OK;
+  }
+
+ private:
+  std::wstring text_;
+  std::vector<std::wstring> files_;
 };
 
 class FakeNewWindowArgs final : public Counted<StubICoreWebView2NewWindowRequestedEventArgs,
@@ -701,7 +818,15 @@ class FakeWebView final
   ~FakeWebView() override { runtime_.setWebView(nullptr); }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
     const bool withoutMenus = !runtime_.behaviour().contextMenus;
+    const bool withoutKinds = !runtime_.behaviour().requestSourceKinds;
+    if (!withoutKinds && IsEqualIID(id, IID_ICoreWebView2_22)) {
+      return Counted::QueryInterface(id, out);
+    }
     if ((!runtime_.behaviour().find && IsEqualIID(id, IID_ICoreWebView2_28)) ||
+        (withoutKinds &&
+         isFrom(id, {&IID_ICoreWebView2_22, &IID_ICoreWebView2_23, &IID_ICoreWebView2_24,
+                     &IID_ICoreWebView2_25, &IID_ICoreWebView2_26, &IID_ICoreWebView2_27,
+                     &IID_ICoreWebView2_28})) ||
         (withoutMenus &&
          isFrom(id, {&IID_ICoreWebView2_11, &IID_ICoreWebView2_12, &IID_ICoreWebView2_13,
                      &IID_ICoreWebView2_14, &IID_ICoreWebView2_15, &IID_ICoreWebView2_16,
@@ -782,6 +907,42 @@ class FakeWebView final
     runtime_.record("WebView.remove_ScriptDialogOpening");
     dialogs_.remove(token);
     return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE
+  add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
+                         EventRegistrationToken* token) override {
+    runtime_.record("WebView.add_WebMessageReceived");
+    messages_.add(handler, token);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override {
+    runtime_.record("WebView.remove_WebMessageReceived");
+    messages_.remove(token);
+    return S_OK;
+  }
+  void raiseMessage(const std::wstring& text, const std::vector<std::wstring>& files) {
+    auto args = Ref<FakeMessageArgs>::adopt(new FakeMessageArgs(runtime_, text, files));
+    messages_.raise(static_cast<ICoreWebView2*>(this),
+                    static_cast<ICoreWebView2WebMessageReceivedEventArgs*>(args.get()));
+  }
+
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                              EventRegistrationToken* token) override {
+    runtime_.record("WebView.add_ProcessFailed");
+    processFailed_.add(handler, token);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken token) override {
+    runtime_.record("WebView.remove_ProcessFailed");
+    processFailed_.remove(token);
+    return S_OK;
+  }
+  void raiseProcessFailed(COREWEBVIEW2_PROCESS_FAILED_KIND kind, int exitCode) {
+    auto args =
+        Ref<FakeProcessFailedArgs>::adopt(new FakeProcessFailedArgs(runtime_, kind, exitCode));
+    processFailed_.raise(static_cast<ICoreWebView2*>(this),
+                         static_cast<ICoreWebView2ProcessFailedEventArgs*>(args.get()));
   }
 
   UINT64 raiseNavigation(const std::wstring& uri, bool succeeded,
@@ -925,6 +1086,8 @@ class FakeWebView final
     sourceChanged_.clear();
     menus_.clear();
     dialogs_.clear();
+    processFailed_.clear();
+    messages_.clear();
     requested_.reset();
     newWindow_.reset();
     contentLoading_.reset();
@@ -944,8 +1107,11 @@ class FakeWebView final
     auto args = Ref<FakeRequestArgs>::adopt(new FakeRequestArgs(runtime_, request));
     if (!requested_) return {};
     requested_->Invoke(this, args.get());
-    // A deferred answer comes from the event loop.
-    for (int round = 0; round < 1000 && !args->finished(); ++round) runPendingMessages();
+    // A deferred answer comes from the event loop, once whichever thread settles it has.
+    for (int round = 0; round < 500 && !args->finished(); ++round) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      runPendingMessages();
+    }
     FakeResponse response = args->answer();
     response.answered = args->finished();
     return response;
@@ -968,9 +1134,89 @@ class FakeWebView final
   HandlerList<ICoreWebView2SourceChangedEventHandler> sourceChanged_;
   HandlerList<ICoreWebView2ContextMenuRequestedEventHandler> menus_;
   HandlerList<ICoreWebView2ScriptDialogOpeningEventHandler> dialogs_;
+  HandlerList<ICoreWebView2ProcessFailedEventHandler> processFailed_;
+  HandlerList<ICoreWebView2WebMessageReceivedEventHandler> messages_;
   std::wstring source_ = L"about:blank";
   UINT64 navigations_ = 0;
 };
+
+// The drop target of the engine's own window. Only what the engine does with a drag from outside
+// is played here; what the page then does is the host's relay's part (see engineDropTarget).
+class FakeEngineDropTarget final : public ComObject<IDropTarget, IID_IDropTarget> {
+ public:
+  FakeEngineDropTarget(FakeRuntime& runtime, HWND window, const bool& allowed)
+      : runtime_(runtime), window_(window), allowed_(allowed) {}
+
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL point,
+                                      DWORD* effect) override {
+    files_ = allowed_ ? host::win::FileDropTarget::filePaths(data) : std::vector<std::string>{};
+    *effect = files_.empty() ? DROPEFFECT_NONE : DROPEFFECT_COPY;
+    if (!allowed_) runtime_.record("Engine.RefusedDrag");
+    if (!files_.empty()) report(L"enter", point, {});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL point, DWORD* effect) override {
+    *effect = files_.empty() ? DROPEFFECT_NONE : DROPEFFECT_COPY;
+    if (!files_.empty()) report(L"over", point, {});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragLeave() override {
+    if (!files_.empty()) report(L"leave", POINTL{0, 0}, {});
+    files_.clear();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL point, DWORD* effect) override {
+    const std::vector<std::string> dropped =
+        allowed_ ? host::win::FileDropTarget::filePaths(data) : std::vector<std::string>{};
+    *effect = dropped.empty() ? DROPEFFECT_NONE : DROPEFFECT_COPY;
+    files_.clear();
+    if (dropped.empty()) return S_OK;
+    std::vector<std::wstring> files;
+    for (const std::string& path : dropped) files.push_back(host::win::widen(path));
+    if (!relayed()) {
+      runtime_.record("Engine.OpenDroppedFile " + dropped.front());
+      return S_OK;
+    }
+    report(L"drop", point, files);
+    return S_OK;
+  }
+
+ private:
+  bool relayed() const {
+    for (const std::wstring& script : runtime_.scripts) {
+      if (script.find(L"postMessageWithAdditionalObjects") != std::wstring::npos) return true;
+    }
+    return false;
+  }
+  void report(const wchar_t* step, POINTL screen, const std::vector<std::wstring>& files) {
+    if (!relayed()) return;
+    POINT point{screen.x, screen.y};
+    ScreenToClient(window_, &point);
+    runtime_.postWebMessage(std::wstring(L"{\"orvexDrag\":\"") + step + L"\",\"x\":" +
+                                std::to_wstring(point.x) + L",\"y\":" + std::to_wstring(point.y) +
+                                L"}",
+                            files);
+  }
+
+  FakeRuntime& runtime_;
+  HWND window_;
+  const bool& allowed_;
+  std::vector<std::string> files_;
+};
+
+constexpr wchar_t kEngineWindowClass[] = L"OrvexFakeEngineWindow";
+
+// The engine's own window: a child over the web view's bounds, as the real engine's are.
+HWND createEngineWindow(HWND parent) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = kEngineWindowClass;
+  RegisterClassExW(&wc);
+  return CreateWindowExW(0, kEngineWindowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
+                         nullptr, GetModuleHandleW(nullptr), nullptr);
+}
 
 class FakeController final
     : public Counted<StubICoreWebView2Controller4, IID_ICoreWebView2Controller,
@@ -980,10 +1226,21 @@ class FakeController final
   FakeController(FakeRuntime& runtime, HWND parent)
       : Counted(runtime),
         parent_(parent),
-        webview_(Ref<FakeWebView>::adopt(new FakeWebView(runtime))) {
+        webview_(Ref<FakeWebView>::adopt(new FakeWebView(runtime))),
+        window_(createEngineWindow(parent)) {
     runtime_.setController(this);
+    if (window_ != nullptr) {
+      dropTarget_ = Ref<FakeEngineDropTarget>::adopt(
+          new FakeEngineDropTarget(runtime, window_, allowExternalDrop_));
+      RegisterDragDrop(window_, dropTarget_.get());
+    }
   }
-  ~FakeController() override { runtime_.setController(nullptr); }
+  ~FakeController() override {
+    closeWindow();
+    runtime_.setController(nullptr);
+  }
+  IDropTarget* dropTarget() const { return dropTarget_.get(); }
+  HWND window() const { return window_; }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
     return queryOldOrNew(id, out);
   }
@@ -1019,6 +1276,14 @@ class FakeController final
           << " " << bounds.bottom;
     runtime_.record(entry.str());
     runtime_.bounds = bounds;
+    if (window_ != nullptr) {
+      MoveWindow(window_, bounds.left, bounds.top, bounds.right - bounds.left,
+                 bounds.bottom - bounds.top, FALSE);
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
+    runtime_.record("Controller.NotifyParentWindowPositionChanged");
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
@@ -1031,6 +1296,7 @@ class FakeController final
   }
   HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override {
     runtime_.record("Controller.put_AllowExternalDrop " + std::to_string(allow));
+    allowExternalDrop_ = allow != FALSE;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Close() override {
@@ -1040,13 +1306,26 @@ class FakeController final
     if (webview_) webview_->dropHandlers();
     webview_.reset();
     keys_.reset();
+    closeWindow();
     return S_OK;
   }
 
  private:
+  void closeWindow() {
+    if (window_ == nullptr) return;
+    RevokeDragDrop(window_);
+    if (IsWindow(window_)) DestroyWindow(window_);
+    window_ = nullptr;
+    dropTarget_.reset();
+  }
+
   HWND parent_;
   Ref<FakeWebView> webview_;
   Ref<ICoreWebView2AcceleratorKeyPressedEventHandler> keys_;
+  HWND window_ = nullptr;
+  // The engine's default.
+  bool allowExternalDrop_ = true;
+  Ref<FakeEngineDropTarget> dropTarget_;
 };
 
 namespace {
@@ -1113,10 +1392,21 @@ class FakeEnvironment final
     });
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* version) override {
+    return copyOut(runtime_.behaviour().requestSourceKinds ? L"144.0.3719.77" : L"127.0.2651.105",
+                   version);
+  }
   HRESULT STDMETHODCALLTYPE
   CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
                             ICoreWebView2WebResourceResponse** response) override {
     runtime_.record("Environment.CreateWebResourceResponse " + std::to_string(status));
+    // The engine reads the headers as HTTP lines, "Name: value" joined by CRLF; a line that is
+    // not one fails the whole response.
+    if (headers != nullptr && !wellFormedHeaders(headers)) {
+      runtime_.violate("malformed response headers: " + text(headers));
+      *response = nullptr;
+      return E_INVALIDARG;
+    }
     FakeResponse made{.answered = true,
                       .status = status,
                       .reason = reason != nullptr ? reason : L"",
@@ -1142,6 +1432,7 @@ FakeRuntime::FakeRuntime(Behaviour behaviour)
 FakeRuntime::~FakeRuntime() {
   lastMenu_.reset();
   runPendingMessages();
+  for (const std::string& violation : violations()) ADD_FAILURE() << violation;
 }
 
 host::win::CreateEnvironment FakeRuntime::creator() {
@@ -1149,17 +1440,30 @@ host::win::CreateEnvironment FakeRuntime::creator() {
                 ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) -> HRESULT {
     record("CreateCoreWebView2EnvironmentWithOptions");
     browserFolderGiven = browserFolder != nullptr;
-    if (dataFolder != nullptr) userDataFolder = dataFolder;
+    const std::optional<std::wstring> folder =
+        dataFolder != nullptr ? std::optional<std::wstring>(dataFolder) : std::nullopt;
+    std::wstring arguments;
     if (options != nullptr) {
-      LPWSTR arguments = nullptr;
-      if (SUCCEEDED(options->get_AdditionalBrowserArguments(&arguments)) && arguments) {
-        browserArguments = arguments;
-      }
-      CoTaskMemFree(arguments);
+      LPWSTR given = nullptr;
+      if (SUCCEEDED(options->get_AdditionalBrowserArguments(&given)) && given) arguments = given;
+      CoTaskMemFree(given);
     }
+    // The browser process of the first environment owns the profile folder: another
+    // environment on it with other switches is refused, as the engine does.
+    const bool clashes =
+        environmentsCreated > 0 && folder == userDataFolder && arguments != browserArguments;
+    if (environmentsCreated == 0) {
+      userDataFolder = folder;
+      browserArguments = arguments;
+    }
+    ++environmentsCreated;
     if (FAILED(behaviour_.environmentStart)) return behaviour_.environmentStart;
     auto held = Ref<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler);
-    later([this, held] {
+    later([this, held, clashes] {
+      if (clashes) {
+        held->Invoke(HRESULT_FROM_WIN32(ERROR_INVALID_STATE), nullptr);
+        return;
+      }
       if (FAILED(behaviour_.environmentResult)) {
         held->Invoke(behaviour_.environmentResult, nullptr);
         return;
@@ -1172,7 +1476,48 @@ host::win::CreateEnvironment FakeRuntime::creator() {
 }
 
 FakeResponse FakeRuntime::request(const FakeRequest& request) {
+  for (const auto& [name, value] : request.headers) {
+    if (_wcsicmp(name.c_str(), L"Origin") == 0 && !engineOrigin(value)) {
+      violate("an Origin the engine never sends: " + narrow(value));
+      return {};
+    }
+  }
   return webview_ != nullptr ? webview_->raiseRequest(request) : FakeResponse{};
+}
+
+IDropTarget* FakeRuntime::engineDropTarget() const {
+  return controller_ != nullptr ? controller_->dropTarget() : nullptr;
+}
+
+HWND FakeRuntime::engineWindow() const {
+  return controller_ != nullptr ? controller_->window() : nullptr;
+}
+
+void FakeRuntime::postWebMessage(const std::wstring& text, const std::vector<std::wstring>& files) {
+  if (webview_ != nullptr) webview_->raiseMessage(text, files);
+}
+
+void FakeRuntime::failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND kind, int exitCode) {
+  if (webview_ != nullptr) webview_->raiseProcessFailed(kind, exitCode);
+}
+
+void FakeRuntime::record(std::string entry) {
+  checkThread(entry.c_str());
+  log.push_back(std::move(entry));
+}
+
+void FakeRuntime::checkThread(const char* what) {
+  if (GetCurrentThreadId() != thread_) violate(std::string(what) + " off the UI thread");
+}
+
+void FakeRuntime::violate(std::string what) {
+  std::lock_guard held(violationsLock_);
+  violations_.push_back(std::move(what));
+}
+
+std::vector<std::string> FakeRuntime::violations() const {
+  std::lock_guard held(violationsLock_);
+  return violations_;
 }
 
 bool FakeRuntime::requestNewWindow(const std::wstring& uri) {

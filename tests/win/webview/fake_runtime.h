@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +67,9 @@ struct FakeBehaviour {
   bool newerInterfaces = true;       // ICoreWebView2_22, Controller2..4 and Settings2..9
   bool find = true;                  // ICoreWebView2_28 and Environment15: find in page
   bool contextMenus = true;          // ICoreWebView2_11 and Environment9: context menus
+  // ICoreWebView2_22, the filter that sees every frame's requests, even where the other newer
+  // interfaces are missing; without it ICoreWebView2_22 and later are missing too.
+  bool requestSourceKinds = true;
 };
 
 class FakeRuntime {
@@ -90,6 +94,7 @@ class FakeRuntime {
   std::optional<std::wstring> userDataFolder;
   std::wstring browserArguments;
   bool browserFolderGiven = false;
+  int environmentsCreated = 0;
   int controllersCreated = 0;
   RECT bounds{};
   HWND parentAtClose = nullptr;
@@ -109,7 +114,9 @@ class FakeRuntime {
   void setController(FakeController* controller) { controller_ = controller; }
 
   // Raises WebResourceRequested and runs the event loop until the binding has answered (or
-  // gives up after the queue is empty, leaving the answer unset).
+  // gives up after a few seconds, leaving the answer unset). An Origin header must have a form
+  // the engine sends ("null", or scheme://host[:port] in lower case); any other is refused as a
+  // fault of the test.
   FakeResponse request(const FakeRequest& request);
   // Raises NewWindowRequested; whether the binding marked it handled.
   bool requestNewWindow(const std::wstring& uri);
@@ -144,11 +151,33 @@ class FakeRuntime {
                                                       const std::wstring& message,
                                                       const std::wstring& defaultText = {});
 
-  void record(std::string entry) { log.push_back(std::move(entry)); }
+  // The drop target of the engine's own window, which covers the web view's bounds as the real
+  // engine's windows do; null before the controller exists. With AllowExternalDrop TRUE it
+  // takes a file list as the engine does: when the host's drop relay is among the document's
+  // scripts, the page reports each step over WebMessageReceived (the drop with its files), as
+  // the relay does in the engine; without it the engine opens the dropped file
+  // ("Engine.OpenDroppedFile"). With AllowExternalDrop FALSE it refuses the drag.
+  IDropTarget* engineDropTarget() const;
+  HWND engineWindow() const;
+  // A page posts `text` to the host's message port, with these files beside it.
+  void postWebMessage(const std::wstring& text, const std::vector<std::wstring>& files = {});
+
+  // Raises ProcessFailed as the engine does when one of its processes of this kind ends or hangs.
+  void failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND kind, int exitCode = 1);
+
+  // Every call is made on the thread that created the runtime, as the engine demands; a call or
+  // a last release on another thread is kept here, and each fails the test when the runtime goes.
+  void record(std::string entry);
+  void checkThread(const char* what);
+  void violate(std::string what);
+  std::vector<std::string> violations() const;
   std::size_t indexOf(const std::string& prefix) const;  // first entry starting so; npos if none
 
  private:
   Behaviour behaviour_;
+  DWORD thread_ = GetCurrentThreadId();
+  mutable std::mutex violationsLock_;
+  std::vector<std::string> violations_;
   std::unique_ptr<host::win::UiThread> ui_;
   FakeWebView* webview_ = nullptr;
   FakeController* controller_ = nullptr;

@@ -7,16 +7,23 @@
 #include <functional>
 #include <initializer_list>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "host/crash_recovery.h"
+#include "host/drag_events.h"
+#include "host/page_message.h"
 #include "host/win/native.h"
 #include "host/win/profile_folder.h"
 #include "host/win/text.h"
 #include "host/win/web_view_binding.h"
+#include "host/win/web_view_drops.h"
 #include "local_pages/local_origin_handler.h"
 #include "opener/recording_launcher.h"
 #include "shell/assemble.h"
+#include "shell/panic.h"
 #include "tests/win/thread_windows.h"
+#include "tests/win/webview/data_object.h"
 #include "tests/win/webview/fake_runtime.h"
 
 namespace orvex::host {
@@ -33,10 +40,7 @@ FakeRequest getRequest(const std::string& url) {
 }
 
 win::WebViewFactory fakeFactory(FakeRuntime& runtime) {
-  return
-      [&runtime](HWND parent, const WindowSettings& settings, const win::WebViewOptions& options) {
-        return win::createWebView2(runtime.creator(), parent, settings, options);
-      };
+  return win::webView2Factory(runtime.creator());
 }
 
 std::expected<Application, std::string> buildWith(FakeRuntime& runtime,
@@ -98,19 +102,22 @@ TEST_F(BindingTest, EverySettingOfTheTableIsApplied) {
   // them off).
   EXPECT_FALSE(runtime.settings.contains("UserAgent"));
   EXPECT_FALSE(runtime.settings.contains("AreBrowserAcceleratorKeysEnabled"));
-  EXPECT_NE(runtime.indexOf("Controller.put_AllowExternalDrop 0"), std::string::npos);
+  // Dropped files reach the page through the engine, which must not refuse them.
+  EXPECT_EQ(runtime.indexOf("Controller.put_AllowExternalDrop"), std::string::npos);
 }
 
-TEST_F(BindingTest, FourScriptsInOrderThenFiltersThenTheFirstNavigation) {
+TEST_F(BindingTest, FiveScriptsInOrderThenFiltersThenTheFirstNavigation) {
   AppContext context = generateContext();
-  ASSERT_EQ(runtime.scripts.size(), 4u);
-  // The host's set-up (its key and the relay), the global bridge, then the opener's two
+  ASSERT_EQ(runtime.scripts.size(), 5u);
+  // The host's set-up (its key and the relay), the global bridge, then the opener's
   // scripts, each in a function of its own.
   EXPECT_NE(runtime.scripts[0].find(widen(key())), std::wstring::npos);
   EXPECT_NE(runtime.scripts[0].find(L"http://ipc.localhost/"), std::wstring::npos);
   EXPECT_EQ(runtime.scripts[1], widen(context.globalScripts.at(0)));
   EXPECT_EQ(runtime.scripts[2], widen(context.globalScripts.at(1)));
   EXPECT_TRUE(runtime.scripts[3].starts_with(L"(function () {")) << narrow(runtime.scripts[3]);
+  // Last, the drop relay of the window, whose drags of files the engine's windows take.
+  EXPECT_EQ(runtime.scripts[4], widen(win::WebViewDrops::relayScript()));
 
   const std::size_t navigation = runtime.indexOf("WebView.Navigate ");
   ASSERT_NE(navigation, std::string::npos);
@@ -449,14 +456,13 @@ TEST_F(BindingTest, ClosingEndsTheLoopWithZeroAndReleasesEveryObject) {
   EXPECT_EQ(runtime.liveObjects(), 0);
 }
 
-TEST(BindingOnAnOlderRuntime, UsesTheOlderFilterAndSkipsTheNewerSettings) {
+TEST(BindingOnAnOlderRuntime, SkipsTheNewerSettingsAndDropSwitch) {
   FakeRuntime runtime(test::FakeBehaviour{S_OK, S_OK, S_OK, false});
   {
     auto app = buildWith(runtime);
     ASSERT_TRUE(app.has_value()) << app.error();
-    EXPECT_NE(runtime.indexOf("WebView.AddWebResourceRequestedFilter http://orvex.localhost/* 0"),
-              std::string::npos);
-    EXPECT_EQ(runtime.indexOf("WebView.AddWebResourceRequestedFilterWithRequestSourceKinds"),
+    EXPECT_NE(runtime.indexOf("WebView.AddWebResourceRequestedFilterWithRequestSourceKinds "
+                              "http://orvex.localhost/* 0 ffffffff"),
               std::string::npos);
     EXPECT_EQ(runtime.indexOf("Controller.put_AllowExternalDrop"), std::string::npos);
     EXPECT_FALSE(runtime.settings.contains("IsNonClientRegionSupportEnabled"));
@@ -465,6 +471,24 @@ TEST(BindingOnAnOlderRuntime, UsesTheOlderFilterAndSkipsTheNewerSettings) {
     EXPECT_EQ(got.status, 200);
   }
   test::runPendingMessages();
+  EXPECT_EQ(runtime.liveObjects(), 0);
+}
+
+// With the older filter alone, a frame of another origin would send its calls, key and all, to
+// whatever listens on the loopback port: such a runtime is not used.
+TEST(BindingOnAnOlderRuntime, WithoutTheFilterOfEveryFrameTheBuildFailsNamingTheVersion) {
+  FakeRuntime runtime(test::FakeBehaviour{.newerInterfaces = false, .requestSourceKinds = false});
+  {
+    auto app = buildWith(runtime);
+    ASSERT_FALSE(app.has_value());
+    EXPECT_EQ(app.error(),
+              "the WebView2 runtime 127.0.2651.105 is too old: version 128.0.2739.15 or newer is "
+              "needed to intercept the requests of every frame (ICoreWebView2_22)");
+  }
+  EXPECT_EQ(runtime.indexOf("WebView.AddWebResourceRequestedFilter"), std::string::npos);
+  EXPECT_EQ(runtime.indexOf("WebView.Navigate"), std::string::npos);
+  test::runPendingMessages();
+  EXPECT_EQ(windowsOfThisThread(), 0);
   EXPECT_EQ(runtime.liveObjects(), 0);
 }
 
@@ -514,6 +538,291 @@ TEST(BindingFailures, EachFailedStepEndsTheBuildWithItsMessageAndNoWindow) {
     EXPECT_EQ(windowsOfThisThread(), 0) << c.message;
     EXPECT_EQ(runtime.liveObjects(), 0) << c.message;
   }
+}
+
+TEST_F(BindingTest, TheBodyIsReadOnlyForARequestThatCanBeACall) {
+  const std::string tooLarge = Json{{"ok", false}, {"value", tooLargeReason()}}.dump();
+  const struct {
+    const char* name;
+    const wchar_t* method;
+    std::optional<std::wstring> origin;
+    std::size_t bodyBytes;  // 0: a small call of the right key
+    bool read;
+    int status;
+    std::string reply;
+  } cases[] = {
+      {"a GET", L"GET", L"http://orvex.localhost", 0, false, 204, ""},
+      {"no origin", L"POST", std::nullopt, 0, false, 204, ""},
+      {"a body over the bound", L"POST", L"http://orvex.localhost", kPageMessageLimits.maxBytes + 1,
+       true, 200, tooLarge},
+      {"a body over the bound, no origin", L"POST", std::nullopt, kPageMessageLimits.maxBytes + 1,
+       false, 204, ""},
+  };
+  for (const auto& c : cases) {
+    FakeRequest request = getRequest("http://ipc.localhost/greet");
+    request.method = c.method;
+    if (c.origin) request.headers.emplace_back(L"Origin", *c.origin);
+    request.body = c.bodyBytes > 0 ? std::string(c.bodyBytes, ' ')
+                                   : callText("greet", {{"name", "Ann"}}, key());
+    runtime.log.clear();
+    const FakeResponse got = runtime.request(request);
+    ASSERT_TRUE(got.answered) << c.name;
+    EXPECT_EQ(runtime.indexOf("Request.get_Content") != std::string::npos, c.read) << c.name;
+    EXPECT_EQ(got.status, c.status) << c.name;
+    EXPECT_EQ(got.body, c.reply) << c.name;
+  }
+}
+
+TEST_F(BindingTest, AMovedWindowTellsTheController) {
+  runtime.log.clear();
+  SetWindowPos(mainWindow(), nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_NE(runtime.indexOf("Controller.NotifyParentWindowPositionChanged"), std::string::npos);
+}
+
+TEST_F(BindingTest, APageProcessThatDiesOrHangsIsReloadedOnceThenGetsOurPage) {
+  const struct {
+    const char* name;
+    COREWEBVIEW2_PROCESS_FAILED_KIND kind;
+    std::vector<std::string> calls;
+  } steps[] = {
+      {"the page's process ended",
+       COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+       {"WebView.Reload"}},
+      {"and hangs right after",
+       COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
+       {"WebView.NavigateToString"}},
+      {"a frame's process ended", COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED, {}},
+      {"the GPU process ended", COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, {}},
+  };
+  for (const auto& step : steps) {
+    runtime.log.clear();
+    runtime.failProcess(step.kind);
+    EXPECT_EQ(entries(runtime, {"WebView.Reload", "WebView.NavigateToString", "WebView.Navigate "}),
+              step.calls)
+        << step.name;
+  }
+  EXPECT_EQ(runtime.shownString, widen(kCrashedPage));
+}
+
+TEST_F(BindingTest, ADeadBrowserProcessEndsTheRunWithItsReason) {
+  runtime.failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED, 5);
+  try {
+    app->runEventLoop();
+    ADD_FAILURE() << "the loop ended without a failure";
+  } catch (const Panic& failure) {
+    EXPECT_EQ(failure.message,
+              "the WebView2 browser process ended (exit code 5), and every window's page with it");
+  }
+}
+
+TEST_F(BindingTest, UseHttpsSchemeLeavesTheLocalOriginOnHttp) {
+  AppContext context = generateContext();
+  context.settings.windows.at(0).useHttpsScheme = true;
+  FakeRuntime other;
+  app.reset();
+  auto built = buildWith(other, std::move(context));
+  ASSERT_TRUE(built.has_value()) << built.error();
+  const AppContext plain = generateContext();
+  const LocalOriginHandler handler = LocalOriginHandler::forWebView(
+      plain.assets, LocalOriginForm::HttpHost, plain.settings.windows.at(0).url);
+  const std::string url = "http://orvex.localhost/";
+  const LocalResponse expected = handler.answer(LocalRequest{.url = url});
+  const FakeResponse got = other.request(getRequest(url));
+  ASSERT_TRUE(got.answered);
+  EXPECT_EQ(got.status, expected.status);
+  EXPECT_EQ(got.body, std::string(expected.body.begin(), expected.body.end()));
+  EXPECT_EQ(other.indexOf("WebView.AddWebResourceRequestedFilterWithRequestSourceKinds https"),
+            std::string::npos);
+}
+
+// Each window with its label, the first one's settings otherwise.
+AppContext twoWindows(std::optional<std::string> secondArguments = std::nullopt) {
+  AppContext context = generateContext();
+  WindowSettings second = context.settings.windows.at(0);
+  second.label = "second";
+  if (secondArguments) second.additionalBrowserArgs = secondArguments;
+  context.settings.windows.push_back(second);
+  return context;
+}
+
+TEST(BindingWithTwoWindows, EveryWindowSharesTheOneEnvironment) {
+  FakeRuntime runtime;
+  {
+    auto app = buildWith(runtime, twoWindows());
+    ASSERT_TRUE(app.has_value()) << app.error();
+    EXPECT_EQ(runtime.environmentsCreated, 1);
+    EXPECT_EQ(runtime.controllersCreated, 2);
+  }
+  test::runPendingMessages();
+  EXPECT_EQ(runtime.liveObjects(), 0);
+}
+
+TEST(BindingWithTwoWindows, AWindowAskingForOtherSwitchesFailsTheBuildSayingWhy) {
+  FakeRuntime runtime;
+  {
+    auto app = buildWith(runtime, twoWindows("--lang=fr"));
+    ASSERT_FALSE(app.has_value());
+    EXPECT_EQ(app.error(),
+              "every window shares one WebView2 environment, made with the first window's profile "
+              "folder and browser arguments; this window asks for others");
+    EXPECT_EQ(runtime.environmentsCreated, 1);
+  }
+  test::runPendingMessages();
+  EXPECT_EQ(windowsOfThisThread(), 0);
+  EXPECT_EQ(runtime.liveObjects(), 0);
+}
+
+// Replies settled on other threads reach the engine on the UI thread only: the fake fails the
+// test for any call or last release elsewhere.
+TEST(BindingReplies, ACallSettledOnAWorkerIsAnsweredOnTheUiThread) {
+  FakeRuntime runtime;
+  std::vector<std::thread> workers;
+  {
+    Builder builder;
+    assembleProgram(builder, std::make_shared<opener::RecordingLauncher>());
+    builder.commandHandler([&workers](CommandCall call) {
+      workers.emplace_back(
+          [call = std::move(call)]() mutable { call.reply.resolve(Json("from a worker")); });
+      return true;
+    });
+    auto app = buildApplication(std::move(builder), generateContext(), fakeFactory(runtime));
+    ASSERT_TRUE(app.has_value()) << app.error();
+    std::string key = app->native().key.scriptValue();
+    for (int i = 0; i < 3; ++i) {
+      FakeRequest request = getRequest("http://ipc.localhost/greet");
+      request.method = L"POST";
+      request.headers.emplace_back(L"Origin", L"http://orvex.localhost");
+      request.body =
+          Json{{"id", i}, {"cmd", "greet"}, {"key", key}, {"args", Json::object()}}.dump();
+      const FakeResponse got = runtime.request(request);
+      ASSERT_TRUE(got.answered) << i;
+      EXPECT_EQ(got.body, Json({{"ok", true}, {"value", "from a worker"}}).dump()) << i;
+    }
+    for (std::thread& worker : workers) worker.join();
+  }
+  test::runPendingMessages();
+  EXPECT_EQ(runtime.liveObjects(), 0);
+  EXPECT_TRUE(runtime.violations().empty());
+}
+
+// The engine's windows cover the page and take drops with their own target, as on a real
+// machine: a drop arrives only through the page, whose relay reports it with its files.
+class DropTest : public BindingTest {
+ protected:
+  // The host's drag events the page was sent, as "event payload".
+  std::vector<std::string> delivered() {
+    std::vector<std::string> events;
+    for (const std::string& entry : runtime.log) {
+      const std::size_t at = entry.find("host://drag-");
+      if (entry.starts_with("WebView.ExecuteScript") && at != std::string::npos) {
+        events.push_back(entry.substr(at, entry.find('\\', at) - at));
+      }
+    }
+    return events;
+  }
+  POINTL onScreen(int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(mainWindow(), &p);
+    return POINTL{p.x, p.y};
+  }
+  void listenToDrags() {
+    for (const char* event : {kDragEnterEvent, kDragOverEvent, kDragDropEvent, kDragLeaveEvent}) {
+      app->native().events.listen("main", event, 1);
+    }
+  }
+};
+
+TEST_F(DropTest, AFileDroppedOnThePageLandsInTheEnginesWindowAndReachesThePage) {
+  HWND engine = runtime.engineWindow();
+  ASSERT_NE(engine, nullptr);
+  RECT client{};
+  GetClientRect(mainWindow(), &client);
+  EXPECT_EQ(ChildWindowFromPointEx(mainWindow(), POINT{client.right / 2, client.bottom / 2},
+                                   CWP_SKIPINVISIBLE),
+            engine)
+      << "the engine's window must cover the page";
+  listenToDrags();
+  runtime.log.clear();
+
+  auto files = win::Ref<win::DataObject>::adopt(
+      new win::DataObject(CF_HDROP, {L"C:\\users\\ann\\report.pdf"}));
+  IDropTarget* target = runtime.engineDropTarget();
+  ASSERT_NE(target, nullptr);
+  DWORD effect = DROPEFFECT_COPY;
+  target->DragEnter(files.get(), 0, onScreen(10, 20), &effect);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+  target->DragOver(0, onScreen(30, 40), &effect);
+  target->Drop(files.get(), 0, onScreen(50, 60), &effect);
+
+  const std::vector<std::string> events = delivered();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_TRUE(events[0].starts_with("host://drag-enter")) << events[0];
+  EXPECT_TRUE(events[1].starts_with("host://drag-over")) << events[1];
+  EXPECT_TRUE(events[2].starts_with("host://drag-drop")) << events[2];
+  std::size_t drops = 0;
+  for (const std::string& entry : runtime.log) {
+    if (entry.find("host://drag-drop") != entry.npos && entry.find("report.pdf") != entry.npos &&
+        entry.find(R"(\"x\":50)") != entry.npos) {
+      ++drops;
+    }
+  }
+  EXPECT_EQ(drops, 1u) << "the drop carries its path and position";
+  EXPECT_EQ(runtime.indexOf("Engine.OpenDroppedFile"), std::string::npos);
+}
+
+TEST_F(DropTest, WhatAPagePostsToThePortIsReadOnlyAsTheRelaysShortReport) {
+  listenToDrags();
+  runtime.log.clear();
+  const struct {
+    const char* name;
+    std::wstring text;
+    std::vector<std::wstring> files;
+    std::size_t events;
+  } cases[] = {
+      {"a report", LR"({"orvexDrag":"over","x":1,"y":2})", {}, 1},
+      {"a drop without files", LR"({"orvexDrag":"drop","x":1,"y":2})", {}, 0},
+      {"a drop with files", LR"({"orvexDrag":"drop","x":1,"y":2})", {L"C:\\a.txt"}, 1},
+      {"another message", LR"({"hello":1})", {}, 0},
+      {"a long text", std::wstring(1 << 20, L'x'), {}, 0},
+  };
+  std::size_t expected = 0;
+  for (const auto& c : cases) {
+    runtime.postWebMessage(c.text, c.files);
+    expected += c.events;
+    EXPECT_EQ(delivered().size(), expected) << c.name;
+  }
+}
+
+TEST_F(DropTest, AFloodOfReportsIsCutToABoundADropStillPasses) {
+  listenToDrags();
+  runtime.log.clear();
+  for (int i = 0; i < 2000; ++i) runtime.postWebMessage(LR"({"orvexDrag":"over","x":1,"y":2})");
+  runtime.postWebMessage(LR"({"orvexDrag":"drop","x":1,"y":2})", {L"C:\\a.txt"});
+  const std::vector<std::string> events = delivered();
+  // The flood may straddle two seconds.
+  EXPECT_LE(events.size(), 2 * win::kMaxDragReportsPerSecond + 1);
+  ASSERT_FALSE(events.empty());
+  EXPECT_TRUE(events.back().starts_with("host://drag-drop"));
+}
+
+TEST(DropsSwitchedOff, TheEngineRefusesFilesAndThePageGetsNoRelay) {
+  FakeRuntime runtime;
+  AppContext context = generateContext();
+  context.settings.windows.at(0).dragDropEnabled = false;
+  {
+    auto app = buildWith(runtime, std::move(context));
+    ASSERT_TRUE(app.has_value()) << app.error();
+    EXPECT_NE(runtime.indexOf("Controller.put_AllowExternalDrop 0"), std::string::npos);
+    EXPECT_EQ(runtime.scripts.size(), 4u);
+    auto files = win::Ref<win::DataObject>::adopt(new win::DataObject(CF_HDROP, {L"C:\\a.txt"}));
+    DWORD effect = DROPEFFECT_COPY;
+    runtime.engineDropTarget()->DragEnter(files.get(), 0, POINTL{1, 1}, &effect);
+    EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
+    runtime.engineDropTarget()->Drop(files.get(), 0, POINTL{1, 1}, &effect);
+    EXPECT_EQ(runtime.indexOf("Engine.OpenDroppedFile"), std::string::npos);
+  }
+  test::runPendingMessages();
+  EXPECT_EQ(runtime.liveObjects(), 0);
 }
 
 }  // namespace

@@ -33,11 +33,8 @@ class WindowFeaturesTest : public ::testing::Test {
   void SetUp() override {
     Builder builder;
     assembleProgram(builder, launcher);
-    auto built = buildApplication(
-        std::move(builder), generateContext(),
-        [this](HWND parent, const WindowSettings& settings, const win::WebViewOptions& options) {
-          return win::createWebView2(runtime.creator(), parent, settings, options);
-        });
+    auto built = buildApplication(std::move(builder), generateContext(),
+                                  win::webView2Factory(runtime.creator()));
     ASSERT_TRUE(built.has_value()) << built.error();
     app.emplace(std::move(*built));
   }
@@ -267,11 +264,8 @@ TEST(ContextMenusWithoutTheInterface, TheEnginesMenuStaysAsItIs) {
   FakeRuntime runtime(test::FakeBehaviour{.contextMenus = false});
   Builder builder;
   assembleProgram(builder, std::make_shared<opener::RecordingLauncher>());
-  auto app = buildApplication(
-      std::move(builder), generateContext(),
-      [&runtime](HWND parent, const WindowSettings& settings, const win::WebViewOptions& options) {
-        return win::createWebView2(runtime.creator(), parent, settings, options);
-      });
+  auto app = buildApplication(std::move(builder), generateContext(),
+                              win::webView2Factory(runtime.creator()));
   ASSERT_TRUE(app.has_value()) << app.error();
   EXPECT_EQ(runtime.indexOf("WebView.add_ContextMenuRequested"), std::string::npos);
   EXPECT_EQ(runtime.openContextMenu(engineMenu(), L"https://example.com/").size(), 13u);

@@ -1,0 +1,82 @@
+// Runs at the start of the top document: the engine's own windows cover the page and take every
+// drop of files, so the host learns of one only from the page. Each step of a drag that carries
+// files is reported to the host over the web view's message port, the dropped files beside the
+// last report, which the engine hands to the host with their paths. Drags inside the page (no
+// files) are left alone, and the page's own handlers see every event as before; the only change
+// is that a file dropped anywhere on the page is no longer opened by the engine. Everything it
+// uses is captured before any page script runs.
+(function () {
+  "use strict";
+  if (window !== window.top) return;
+  const port = window.chrome && window.chrome.webview;
+  if (!port || typeof port.postMessageWithAdditionalObjects !== "function") return;
+  const post = port.postMessage;
+  const postWithFiles = port.postMessageWithAdditionalObjects;
+  const listen = EventTarget.prototype.addEventListener;
+  const prevent = Event.prototype.preventDefault;
+  const transferOf = Object.getOwnPropertyDescriptor(DragEvent.prototype, "dataTransfer").get;
+  const typesOf = Object.getOwnPropertyDescriptor(DataTransfer.prototype, "types").get;
+  const filesOf = Object.getOwnPropertyDescriptor(DataTransfer.prototype, "files").get;
+  const xOf = Object.getOwnPropertyDescriptor(MouseEvent.prototype, "clientX").get;
+  const yOf = Object.getOwnPropertyDescriptor(MouseEvent.prototype, "clientY").get;
+  const { indexOf } = Array.prototype;
+  const round = Math.round;
+  const stringify = JSON.stringify;
+  const win = window;
+
+  function carriesFiles(event) {
+    const transfer = transferOf.call(event);
+    return transfer !== null && indexOf.call(typesOf.call(transfer), "Files") >= 0;
+  }
+  function report(step, event) {
+    const scale = win.devicePixelRatio || 1;
+    return stringify({
+      orvexDrag: step,
+      x: round(xOf.call(event) * scale),
+      y: round(yOf.call(event) * scale),
+    });
+  }
+
+  // Enter and leave come for every element the pointer crosses; the host hears of the page's.
+  let depth = 0;
+  listen.call(
+    win,
+    "dragenter",
+    (event) => {
+      if (!carriesFiles(event)) return;
+      prevent.call(event);
+      if (depth++ === 0) post.call(port, report("enter", event));
+    },
+    true,
+  );
+  listen.call(
+    win,
+    "dragover",
+    (event) => {
+      if (!carriesFiles(event)) return;
+      prevent.call(event);
+      post.call(port, report("over", event));
+    },
+    true,
+  );
+  listen.call(
+    win,
+    "dragleave",
+    (event) => {
+      if (!carriesFiles(event) || depth === 0) return;
+      if (--depth === 0) post.call(port, report("leave", event));
+    },
+    true,
+  );
+  listen.call(
+    win,
+    "drop",
+    (event) => {
+      if (!carriesFiles(event)) return;
+      prevent.call(event);
+      depth = 0;
+      postWithFiles.call(port, report("drop", event), filesOf.call(transferOf.call(event)));
+    },
+    true,
+  );
+})();
