@@ -195,13 +195,17 @@ TEST(WindowsPageSide, ThePageActsThroughTheRealEngine) {
 
 TEST(WindowsPageSide, ALocalPageFramedByAnotherOriginOffersNothing) {
   ChromiumHarness browser("https://orvex.cloud/framing-local", servedPages());
-  // The frame is stopped at its start; give its load a moment to have happened at all.
-  std::this_thread::sleep_for(1s);
-  auto inside = browser.standIn().evaluateInFrame(
-      kLocal,
+  // The frame is stopped at its start; its process is attached a moment after the page's load,
+  // later still on a busy machine.
+  const char* probe =
       "Promise.all([document.documentElement === null, Promise.race(["
       "  __HOST__.core.invoke('greet', {name: 'x'}).then(() => 'answered', () => 'refused'),"
-      "  new Promise(r => setTimeout(() => r('nothing'), 1500))])])");
+      "  new Promise(r => setTimeout(() => r('nothing'), 1500))])])";
+  auto inside = browser.standIn().evaluateInFrame(kLocal, probe);
+  for (int tries = 0; !inside && tries < 40; ++tries) {
+    std::this_thread::sleep_for(250ms);
+    inside = browser.standIn().evaluateInFrame(kLocal, probe);
+  }
   ASSERT_TRUE(inside) << inside.error();
   EXPECT_THAT(inside->dump(), Eq(R"([true,"nothing"])"));
 }
