@@ -72,6 +72,10 @@ class WebView {
   // The part of the window's client area that the page takes, in physical pixels: all of it
   // but the find bar while that is open.
   virtual void place(const RECT& area) = 0;
+  // Where the page is now in the window's client area, as the component says (physical pixels).
+  virtual RECT bounds() const { return RECT{}; }
+  // Opens the developer tools; see the binding for closing them.
+  virtual void toggleDevtools() {}
   // Hidden while the window is minimized, so that the page knows it is not seen.
   virtual void setVisible(bool visible) { (void)visible; }
   // Moves the keyboard focus into the page (the window was activated).

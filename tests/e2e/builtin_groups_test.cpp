@@ -9,6 +9,7 @@
 #include "shell/app_context.h"
 #include "tests/e2e/support/app_harness.h"
 #include "tests/e2e/support/call_outcome.h"
+#include "tests/e2e/support/pointer.h"
 #include "tests/e2e/support/session_bus.h"
 
 namespace orvex::testing {
@@ -111,6 +112,86 @@ TEST(BuiltinGroups, WindowQueriesTakeTheirLabelAsTextOnly) {
   EXPECT_THAT(
       call(app, "plugin:event|emit_to", "{event: 'x', target: {kind: 'Webview'}}"),
       Eq(R"(["err","invalid args `target` for command `emit_to`: the target object has no `label`"])"));
+}
+
+TEST(BuiltinGroups, MonitorsAreTheDisplaysScreen) {
+  AppHarness app({.url = "orvex://localhost/"});
+  ASSERT_TRUE(app.waitForLoad());
+  // The test display is one screen of 1920 by 1200 at scale 1 (scripts/lib/display.sh), with no
+  // panel taking part of it.
+  GdkMonitor* screen = gdk_display_get_monitor(gdk_display_get_default(), 0);
+  ASSERT_NE(screen, nullptr);
+  GdkRectangle geometry{};
+  gdk_monitor_get_geometry(screen, &geometry);
+  const char* model = gdk_monitor_get_model(screen);
+  const Json size{{"width", geometry.width}, {"height", geometry.height}};
+  const Json expected{{"name", model ? Json(model) : Json(nullptr)},
+                      {"position", {{"x", 0}, {"y", 0}}},
+                      {"size", size},
+                      {"workArea", {{"position", {{"x", 0}, {"y", 0}}}, {"size", size}}},
+                      {"scaleFactor", 1.0}};
+  EXPECT_EQ(size, (Json{{"width", 1920}, {"height", 1200}}));
+  EXPECT_EQ(value(app, "plugin:window|available_monitors"), Json::array({expected}));
+  EXPECT_EQ(value(app, "plugin:window|primary_monitor"), expected);
+  EXPECT_EQ(value(app, "plugin:window|current_monitor"), expected);
+  EXPECT_THAT(call(app, "plugin:window|monitor_from_point", "{x: 1919, y: 0}"), Eq(ok(expected)));
+  EXPECT_THAT(call(app, "plugin:window|monitor_from_point", "{x: 5000, y: 5000}"), Eq(ok(nullptr)));
+  EXPECT_THAT(
+      call(app, "plugin:window|monitor_from_point", "{x: '1', y: 0}"),
+      Eq(R"(["err","invalid args `x` for command `monitor_from_point`: invalid type: string \"1\", expected f64"])"));
+  EXPECT_THAT(call(app, "plugin:window|activity_name"), Eq(ok(nullptr)));
+  EXPECT_THAT(call(app, "plugin:window|scene_identifier"), Eq(ok(nullptr)));
+}
+
+TEST(BuiltinGroups, CursorPositionIsWhereThePointerWasMoved) {
+  AppHarness app({.url = "orvex://localhost/"});
+  ASSERT_TRUE(app.waitForLoad());
+  GtkWidget* content = gtk_bin_get_child(GTK_BIN(app.mainWindow().window));
+  Pointer(app).moveTo(content, 37, 53);
+  const Json inner = value(app, "plugin:window|inner_position");
+  const Json expected{{"x", inner["x"].get<int>() + 37}, {"y", inner["y"].get<int>() + 53}};
+  EXPECT_TRUE(app.waitUntil([&] {
+    return value(app, "plugin:window|cursor_position") == expected;
+  })) << value(app, "plugin:window|cursor_position").dump()
+      << " " << expected.dump();
+}
+
+TEST(BuiltinGroups, ToggleMaximizeMaximizesAndGivesBackTheSize) {
+  AppHarness app({.url = "orvex://localhost/"});
+  ASSERT_TRUE(app.waitForLoad());
+  const Json before = value(app, "plugin:window|inner_size");
+  EXPECT_THAT(call(app, "plugin:window|is_maximized"), Eq(ok(false)));
+  EXPECT_THAT(call(app, "plugin:window|internal_toggle_maximize"), Eq(ok(nullptr)));
+  ASSERT_TRUE(app.waitUntil([&] { return call(app, "plugin:window|is_maximized") == ok(true); }));
+  EXPECT_THAT(call(app, "plugin:window|internal_toggle_maximize", "{label: 'main'}"),
+              Eq(ok(nullptr)));
+  ASSERT_TRUE(app.waitUntil([&] { return call(app, "plugin:window|is_maximized") == ok(false); }));
+  EXPECT_TRUE(app.waitUntil([&] { return value(app, "plugin:window|inner_size") == before; }))
+      << value(app, "plugin:window|inner_size").dump() << " " << before.dump();
+  EXPECT_THAT(call(app, "plugin:window|internal_toggle_maximize", "{label: 'gone'}"),
+              Eq(R"(["err","window not found"])"));
+}
+
+TEST(BuiltinGroups, DeveloperToolsStayClosedWhileTheSettingsSayOff) {
+  AppHarness app({.url = "orvex://localhost/"});
+  ASSERT_TRUE(app.waitForLoad());
+  EXPECT_THAT(call(app, "plugin:webview|internal_toggle_devtools"), Eq(ok(nullptr)));
+  app.pump(std::chrono::milliseconds(300));
+  EXPECT_EQ(webkit_web_inspector_get_web_view(webkit_web_view_get_inspector(app.view())), nullptr);
+}
+
+TEST(BuiltinGroups, DeveloperToolsToggleWhereTheSettingsSwitchThemOn) {
+  AppHarness app({.url = "orvex://localhost/", .adjust = [](AppContext& context) {
+                    context.settings.windows.at(0).devtools = true;
+                  }});
+  ASSERT_TRUE(app.waitForLoad());
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(app.view());
+  EXPECT_THAT(call(app, "plugin:webview|internal_toggle_devtools"), Eq(ok(nullptr)));
+  EXPECT_TRUE(
+      app.waitUntil([&] { return webkit_web_inspector_get_web_view(inspector) != nullptr; }));
+  EXPECT_THAT(call(app, "plugin:webview|internal_toggle_devtools"), Eq(ok(nullptr)));
+  EXPECT_TRUE(
+      app.waitUntil([&] { return webkit_web_inspector_get_web_view(inspector) == nullptr; }));
 }
 
 TEST(BuiltinGroups, ResourcesRefuseAnIdThePageDoesNotHold) {

@@ -912,6 +912,10 @@ class FakeWebView final
     runtime_.record("WebView.Navigate " + text(uri));
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override {
+    runtime_.record("WebView.OpenDevToolsWindow");
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
                                           ICoreWebView2ExecuteScriptCompletedHandler*) override {
     runtime_.record("WebView.ExecuteScript " + text(script));
@@ -1019,6 +1023,10 @@ class FakeController final
           << " " << bounds.bottom;
     runtime_.record(entry.str());
     runtime_.bounds = bounds;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override {
+    *bounds = runtime_.bounds;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
