@@ -28,7 +28,7 @@ BOOL CALLBACK addMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
 
 }  // namespace
 
-std::vector<MonitorFacts> connectedMonitors() {
+std::vector<MonitorFacts> desktopMonitors() {
   std::vector<MonitorFacts> all;
   EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&all));
   return all;

@@ -107,7 +107,7 @@ std::optional<WebviewFacts> Win32Windows::webview(std::string_view label) const 
 
 ColorScheme Win32Windows::desktopColorScheme() const { return win::desktopColorScheme(); }
 
-std::vector<MonitorFacts> Win32Windows::monitors() const { return connectedMonitors(); }
+std::vector<MonitorFacts> Win32Windows::monitors() const { return desktopMonitors(); }
 
 std::optional<PixelPosition> Win32Windows::cursorPosition() const {
   POINT at{};
