@@ -146,6 +146,16 @@ std::expected<std::uint64_t, std::string> readUnsignedArgument(const CommandCall
   return (*member)->get<std::uint64_t>();
 }
 
+std::expected<double, std::string> readNumberArgument(const CommandCall& call,
+                                                      std::string_view command,
+                                                      std::string_view key) {
+  auto member = findMember(call, command, key);
+  if (!member) return std::unexpected(std::move(member.error()));
+  if (*member == nullptr) return std::unexpected(missingKey(command, key));
+  if (!(*member)->is_number()) return std::unexpected(wrongType(command, key, **member, "f64"));
+  return (*member)->get<double>();
+}
+
 std::expected<std::optional<std::string>, std::string> readOptionalTextArgument(
     const CommandCall& call, std::string_view command, std::string_view key) {
   auto member = findMember(call, command, key);

@@ -37,6 +37,11 @@ std::expected<std::uint64_t, std::string> readUnsignedArgument(const CommandCall
                                                                std::string_view command,
                                                                std::string_view key);
 
+// A number under `key`, whole or not.
+std::expected<double, std::string> readNumberArgument(const CommandCall& call,
+                                                      std::string_view command,
+                                                      std::string_view key);
+
 // The same for an optional text: absent or null give none; any other kind is an error.
 std::expected<std::optional<std::string>, std::string> readOptionalTextArgument(
     const CommandCall& call, std::string_view command, std::string_view key);

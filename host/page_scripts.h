@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,12 @@ namespace orvex::embedded {
 std::string_view host_internals_script();
 std::string_view host_relay_script();
 std::string_view host_global_bridge_script();
+// Generated from host/builtin/scripts/*.js.
+std::string_view host_window_group_script();
+std::string_view host_webview_group_script();
+std::string_view host_app_group_script();
+std::string_view host_path_group_script();
+std::string_view host_resources_group_script();
 }  // namespace orvex::embedded
 
 namespace orvex::host {
@@ -28,6 +35,14 @@ std::string relayScript(std::string_view localOrigin);
 
 // The global bridge object __HOST__, one of the program's global scripts.
 inline std::string_view globalBridgeScript() { return embedded::host_global_bridge_script(); }
+
+// The built-in groups' members of __HOST__ (window, webview, app, path, resources), global
+// scripts that run after the bridge script; each does nothing where __HOST__ is missing.
+inline std::array<std::string_view, 5> builtinGroupScripts() {
+  return {embedded::host_window_group_script(), embedded::host_webview_group_script(),
+          embedded::host_app_group_script(), embedded::host_path_group_script(),
+          embedded::host_resources_group_script()};
+}
 
 // Name of the isolated script world and of the message channel registered only in it.
 inline constexpr const char* kBridgeWorld = "orvex-bridge";

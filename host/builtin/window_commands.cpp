@@ -1,15 +1,27 @@
 #include "host/builtin/window_commands.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
 #include "bridge/arguments.h"
+#include "host/builtin/monitor_choice.h"
 
 namespace orvex::host {
 namespace {
 
 Json size(PixelSize s) { return {{"width", s.width}, {"height", s.height}}; }
 Json position(PixelPosition p) { return {{"x", p.x}, {"y", p.y}}; }
+
+Json monitor(const std::optional<MonitorFacts>& m) {
+  if (!m) return nullptr;
+  return {{"name", m->name ? Json(*m->name) : Json(nullptr)},
+          {"position", position(m->bounds.position)},
+          {"size", size(m->bounds.size)},
+          {"workArea",
+           {{"position", position(m->workArea.position)}, {"size", size(m->workArea.size)}}},
+          {"scaleFactor", m->scale}};
+}
 
 const char* themeName(Theme theme) { return theme == Theme::Dark ? "dark" : "light"; }
 
@@ -61,13 +73,50 @@ const WindowSettings* WindowCommands::settingsOf(std::string_view label) const {
   return nullptr;
 }
 
+bool WindowCommands::handleDesktop(CommandCall& call, const WindowFacts& facts) {
+  const std::string& c = call.command;
+  if (c == "current_monitor") {
+    call.reply.resolve(monitor(
+        monitorOfFrame(windows_.monitors(), PixelRect{facts.outerPosition, facts.outerSize})));
+  } else if (c == "primary_monitor") {
+    call.reply.resolve(monitor(primaryMonitor(windows_.monitors())));
+  } else if (c == "available_monitors") {
+    Json all = Json::array();
+    for (const MonitorFacts& m : windows_.monitors()) all.push_back(monitor(m));
+    call.reply.resolve(std::move(all));
+  } else if (c == "monitor_from_point") {
+    auto x = readNumberArgument(call, c, "x");
+    auto y = x ? readNumberArgument(call, c, "y") : x;
+    if (!x || !y) {
+      call.reply.reject(!x ? x.error() : y.error());
+    } else {
+      call.reply.resolve(monitor(monitorAt(windows_.monitors(), *x, *y)));
+    }
+  } else if (c == "cursor_position") {
+    if (const auto at = windows_.cursorPosition()) {
+      call.reply.resolve(position(*at));
+    } else {
+      call.reply.reject("the pointer's position is not known");
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
 bool WindowCommands::handle(CommandCall call) {
+  static constexpr std::string_view kWindowCommands[] = {
+      "current_monitor", "primary_monitor", "available_monitors", "monitor_from_point",
+      "cursor_position", "activity_name",   "scene_identifier",   "internal_toggle_maximize"};
   if (call.command == "get_all_windows") {
     call.reply.resolve(Json(windows_.windowLabels()));
     return true;
   }
   auto query = windowQueries().find(call.command);
-  if (query == windowQueries().end()) return false;
+  if (query == windowQueries().end() &&
+      std::ranges::find(kWindowCommands, call.command) == std::end(kWindowCommands)) {
+    return false;
+  }
   auto label = readWindowLabelArgument(call, call.command);
   if (!label) {
     call.reply.reject(Json(std::move(label.error())));
@@ -78,10 +127,31 @@ bool WindowCommands::handle(CommandCall call) {
     call.reply.reject("window not found");
     return true;
   }
+  if (query == windowQueries().end()) {
+    if (handleDesktop(call, *facts)) return true;
+    if (call.command == "internal_toggle_maximize") {
+      // As the title bar's own button would: only a window that may be maximized.
+      const WindowSettings* settings = settingsOf(*label);
+      if (facts->resizable && (settings == nullptr || settings->maximizable)) {
+        windows_.toggleMaximize(*label);
+      }
+    }
+    // The rest name what other systems know of a window: the activity that shows it, the scene
+    // that holds it. A desktop window has neither.
+    call.reply.resolve(nullptr);
+    return true;
+  }
   const ColorScheme desktop =
       call.command == "theme" ? windows_.desktopColorScheme() : ColorScheme::NoPreference;
   call.reply.resolve(query->second(*facts, settingsOf(*label), desktop));
   return true;
+}
+
+bool WebviewCommands::devtoolsAllowed(std::string_view label) const {
+  for (const WindowSettings& s : settings_) {
+    if (s.label == label) return s.devtools.value_or(false);
+  }
+  return false;
 }
 
 bool WebviewCommands::handle(CommandCall call) {
@@ -93,10 +163,22 @@ bool WebviewCommands::handle(CommandCall call) {
     call.reply.resolve(std::move(views));
     return true;
   }
-  if (call.command != "webview_size" && call.command != "webview_position") return false;
+  if (call.command != "webview_size" && call.command != "webview_position" &&
+      call.command != "internal_toggle_devtools") {
+    return false;
+  }
   auto label = readWindowLabelArgument(call, call.command);
   if (!label) {
     call.reply.reject(Json(std::move(label.error())));
+    return true;
+  }
+  if (call.command == "internal_toggle_devtools") {
+    // With the tools off in the settings the engine has none to show: nothing happens.
+    if (devtoolsAllowed(*label) && !windows_.toggleDevtools(*label)) {
+      call.reply.reject("webview not found");
+    } else {
+      call.reply.resolve(nullptr);
+    }
     return true;
   }
   const auto view = windows_.webview(*label);

@@ -12,7 +12,7 @@ namespace orvex::host {
 // or minimized, its theme) comes from its settings; how it is now comes from the backend.
 class WindowCommands : public Extension {
  public:
-  WindowCommands(const WindowSystem& windows, std::vector<WindowSettings> settings)
+  WindowCommands(WindowSystem& windows, std::vector<WindowSettings> settings)
       : windows_(windows), settings_(std::move(settings)) {}
 
   std::string_view name() const override { return "window"; }
@@ -20,21 +20,28 @@ class WindowCommands : public Extension {
 
  private:
   const WindowSettings* settingsOf(std::string_view label) const;
+  // The commands about the desktop's monitors and pointer rather than one window's state.
+  bool handleDesktop(CommandCall& call, const WindowFacts& facts);
 
-  const WindowSystem& windows_;
+  WindowSystem& windows_;
   std::vector<WindowSettings> settings_;
 };
 
-// The built-in "webview" group's queries: the web views, their sizes and places in their windows.
+// The built-in "webview" group: the web views, their sizes and places in their windows, and
+// their developer tools where the settings switch them on.
 class WebviewCommands : public Extension {
  public:
-  explicit WebviewCommands(const WindowSystem& windows) : windows_(windows) {}
+  WebviewCommands(WindowSystem& windows, std::vector<WindowSettings> settings)
+      : windows_(windows), settings_(std::move(settings)) {}
 
   std::string_view name() const override { return "webview"; }
   bool handle(CommandCall call) override;
 
  private:
-  const WindowSystem& windows_;
+  bool devtoolsAllowed(std::string_view label) const;
+
+  WindowSystem& windows_;
+  std::vector<WindowSettings> settings_;
 };
 
 }  // namespace orvex::host

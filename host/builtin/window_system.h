@@ -39,6 +39,23 @@ struct WindowFacts {
   bool alwaysOnTop = false;
 };
 
+// A rectangle on the desktop, in physical pixels.
+struct PixelRect {
+  PixelPosition position;
+  PixelSize size;
+};
+
+// One connected monitor: where it lies on the desktop, the part of it that panels and docks leave
+// to windows, and its scale factor.
+struct MonitorFacts {
+  // What the system calls it; none when it gives no name.
+  std::optional<std::string> name;
+  PixelRect bounds;
+  PixelRect workArea;
+  double scale = 1;
+  bool primary = false;
+};
+
 // A web view's place inside its window's client area.
 struct WebviewFacts {
   PixelPosition position;
@@ -58,6 +75,17 @@ class WindowSystem {
   virtual std::optional<WindowFacts> window(std::string_view label) const = 0;
   virtual std::optional<WebviewFacts> webview(std::string_view label) const = 0;
   virtual ColorScheme desktopColorScheme() const = 0;
+  // The connected monitors, in the system's order.
+  virtual std::vector<MonitorFacts> monitors() const = 0;
+  // Where the pointer is on the desktop; none when the system cannot say.
+  virtual std::optional<PixelPosition> cursorPosition() const = 0;
+
+  // Maximizes the window, or gives it back its size when it is maximized. False when there is
+  // no such window.
+  virtual bool toggleMaximize(std::string_view label) = 0;
+  // Opens the web view's developer tools, or closes them when they are open. False when there is
+  // no such web view.
+  virtual bool toggleDevtools(std::string_view label) = 0;
 };
 
 }  // namespace orvex::host

@@ -75,8 +75,8 @@ StandIn::StandIn(StandInOptions options, AppContext context, Builder builder)
       channel_(
           key_, [this](CommandCall call) { router_.route(std::move(call)); },
           localOrigin(LocalOriginForm::HttpHost)) {
-  builtins_.push_back(std::make_unique<AppCommands>(
-      context_.product, context_.settings.appIdentifier, std::string(kToolkitVersion)));
+  builtins_.push_back(
+      std::make_unique<AppCommands>(context_.product, context_.settings.appIdentifier, events_));
   builtins_.push_back(std::make_unique<EventCommands>(events_));
   router_.addExtensions(builtins_, builder_.extensions(), *this);
   scripts_ = channelDocumentStartScripts(key_, context_, builder_);

@@ -87,14 +87,14 @@ Application::Native::Native(AppContext c, Builder b)
       router(context.policy, builder.handler()),
       transport(
           key, [this](CommandCall call) { router.route(std::move(call)); }, localOriginAddress()) {
-  builtins.push_back(std::make_unique<AppCommands>(context.product, context.settings.appIdentifier,
-                                                   std::string(kToolkitVersion)));
+  builtins.push_back(
+      std::make_unique<AppCommands>(context.product, context.settings.appIdentifier, events));
   builtins.push_back(std::make_unique<EventCommands>(events));
   builtins.push_back(std::make_unique<PathCommands>(
       std::make_unique<XdgFolders>(XdgFolders::live()), context.settings.appIdentifier));
   builtins.push_back(std::make_unique<ResourcesCommands>(resources));
   builtins.push_back(std::make_unique<WindowCommands>(windowSystem, context.settings.windows));
-  builtins.push_back(std::make_unique<WebviewCommands>(windowSystem));
+  builtins.push_back(std::make_unique<WebviewCommands>(windowSystem, context.settings.windows));
   router.addExtensions(builtins, builder.extensions(), *this);
 }
 

@@ -13,6 +13,25 @@ bool hasState(GtkWindow* window, GdkWindowState state) {
 PixelSize scaled(int width, int height, int scale) { return {width * scale, height * scale}; }
 PixelPosition scaled(PixelPosition p, int scale) { return {p.x * scale, p.y * scale}; }
 
+PixelRect scaledRect(const GdkRectangle& r, int scale) {
+  return {{r.x * scale, r.y * scale}, scaled(r.width, r.height, scale)};
+}
+
+// GDK gives places in application pixels: the monitor's scale turns them into the device's.
+MonitorFacts monitorFacts(GdkDisplay* display, GdkMonitor* monitor) {
+  const int scale = gdk_monitor_get_scale_factor(monitor);
+  GdkRectangle bounds{}, workArea{};
+  gdk_monitor_get_geometry(monitor, &bounds);
+  gdk_monitor_get_workarea(monitor, &workArea);
+  MonitorFacts facts;
+  if (const char* model = gdk_monitor_get_model(monitor)) facts.name = model;
+  facts.bounds = scaledRect(bounds, scale);
+  facts.workArea = scaledRect(workArea, scale);
+  facts.scale = scale;
+  facts.primary = gdk_display_get_primary_monitor(display) == monitor;
+  return facts;
+}
+
 // What the window shows of ours: its child. With decorations drawn by the toolkit, the window
 // widget itself also spans the title bar and the shadow margins around it.
 GtkWidget* content(GtkWindow* window) { return gtk_bin_get_child(GTK_BIN(window)); }
@@ -94,6 +113,58 @@ std::optional<WebviewFacts> GtkWindows::webview(std::string_view label) const {
   }
   facts.position = scaled(at, scale);
   return facts;
+}
+
+}  // namespace orvex::host
+
+namespace orvex::host {
+
+std::vector<MonitorFacts> GtkWindows::monitors() const {
+  std::vector<MonitorFacts> all;
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return all;
+  const int count = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < count; ++i) {
+    if (GdkMonitor* monitor = gdk_display_get_monitor(display, i)) {
+      all.push_back(monitorFacts(display, monitor));
+    }
+  }
+  return all;
+}
+
+std::optional<PixelPosition> GtkWindows::cursorPosition() const {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (pointer == nullptr) return std::nullopt;
+  PixelPosition at;
+  gdk_device_get_position(pointer, nullptr, &at.x, &at.y);
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, at.x, at.y);
+  return scaled(at, monitor ? gdk_monitor_get_scale_factor(monitor) : 1);
+}
+
+bool GtkWindows::toggleMaximize(std::string_view label) {
+  const NativeWindow* native = find(label);
+  if (native == nullptr) return false;
+  if (gtk_window_is_maximized(native->window)) {
+    gtk_window_unmaximize(native->window);
+  } else {
+    gtk_window_maximize(native->window);
+  }
+  return true;
+}
+
+bool GtkWindows::toggleDevtools(std::string_view label) {
+  const NativeWindow* native = find(label);
+  if (native == nullptr || native->view == nullptr) return false;
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(native->view);
+  // The inspector has a view of its own only while it is shown.
+  if (webkit_web_inspector_get_web_view(inspector) != nullptr) {
+    webkit_web_inspector_close(inspector);
+  } else {
+    webkit_web_inspector_show(inspector);
+  }
+  return true;
 }
 
 }  // namespace orvex::host

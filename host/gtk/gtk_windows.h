@@ -21,6 +21,10 @@ class GtkWindows : public WindowSystem {
   std::optional<WindowFacts> window(std::string_view label) const override;
   std::optional<WebviewFacts> webview(std::string_view label) const override;
   ColorScheme desktopColorScheme() const override { return colorScheme_.current(); }
+  std::vector<MonitorFacts> monitors() const override;
+  std::optional<PixelPosition> cursorPosition() const override;
+  bool toggleMaximize(std::string_view label) override;
+  bool toggleDevtools(std::string_view label) override;
 
  private:
   const NativeWindow* find(std::string_view label) const;

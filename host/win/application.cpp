@@ -9,6 +9,7 @@
 #include "host/builtin/event_commands.h"
 #include "host/builtin/path_commands.h"
 #include "host/builtin/resources_commands.h"
+#include "host/builtin/window_commands.h"
 #include "host/channel_scripts.h"
 #include "host/page_scripts.h"
 #include "host/win/app_identity.h"
@@ -109,12 +110,14 @@ Application::Native::Native(AppContext c, Builder b)
       channel(
           key, [this](CommandCall call) { router.route(std::move(call)); },
           localOrigin(LocalOriginForm::HttpHost)) {
-  builtins.push_back(std::make_unique<AppCommands>(context.product, context.settings.appIdentifier,
-                                                   std::string(kToolkitVersion)));
+  builtins.push_back(
+      std::make_unique<AppCommands>(context.product, context.settings.appIdentifier, events));
   builtins.push_back(std::make_unique<EventCommands>(events));
   builtins.push_back(std::make_unique<ResourcesCommands>(resources));
   builtins.push_back(std::make_unique<PathCommands>(std::make_unique<win::KnownFolders>(),
                                                     context.settings.appIdentifier));
+  builtins.push_back(std::make_unique<WindowCommands>(windowSystem, context.settings.windows));
+  builtins.push_back(std::make_unique<WebviewCommands>(windowSystem, context.settings.windows));
   router.addExtensions(builtins, builder.extensions(), *this);
 }
 

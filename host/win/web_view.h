@@ -81,6 +81,10 @@ class WebView {
   // The window moved: the component places its popups (menus, pickers) from where it was told
   // the window is.
   virtual void parentMoved() {}
+  // Where the page is now in the window's client area, as the component says (physical pixels).
+  virtual RECT bounds() const { return RECT{}; }
+  // Opens the developer tools; see the binding for closing them.
+  virtual void toggleDevtools() {}
   // Hidden while the window is minimized, so that the page knows it is not seen.
   virtual void setVisible(bool visible) { (void)visible; }
   // Moves the keyboard focus into the page (the window was activated).

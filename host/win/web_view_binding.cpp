@@ -69,6 +69,16 @@ class WebView2View final : public WebView {
   void parentMoved() override {
     if (controller_) controller_->NotifyParentWindowPositionChanged();
   }
+  RECT bounds() const override {
+    RECT area{};
+    if (controller_) controller_->get_Bounds(&area);
+    return area;
+  }
+  // The runtime can open its developer tools but offers no call that closes them: the person
+  // closes their window. A second call brings it to the front again.
+  void toggleDevtools() override {
+    if (webview_) webview_->OpenDevToolsWindow();
+  }
   void setVisible(bool visible) override {
     if (controller_) controller_->put_IsVisible(visible ? TRUE : FALSE);
   }

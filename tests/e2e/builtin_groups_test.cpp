@@ -5,10 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/builtin/app_commands.h"
 #include "host/gtk/web_view_setup.h"
 #include "shell/app_context.h"
 #include "tests/e2e/support/app_harness.h"
 #include "tests/e2e/support/call_outcome.h"
+#include "tests/e2e/support/maximize_requests.h"
+#include "tests/e2e/support/pointer.h"
 #include "tests/e2e/support/session_bus.h"
 
 namespace orvex::testing {
@@ -111,6 +114,126 @@ TEST(BuiltinGroups, WindowQueriesTakeTheirLabelAsTextOnly) {
   EXPECT_THAT(
       call(app, "plugin:event|emit_to", "{event: 'x', target: {kind: 'Webview'}}"),
       Eq(R"(["err","invalid args `target` for command `emit_to`: the target object has no `label`"])"));
+}
+
+TEST(BuiltinGroups, MonitorsAreTheDisplaysScreen) {
+  AppHarness app({.url = "orvex://localhost/"});
+  ASSERT_TRUE(app.waitForLoad());
+  // The test display is one screen of 1920 by 1200 at scale 1 (scripts/lib/display.sh), with no
+  // panel taking part of it.
+  GdkMonitor* screen = gdk_display_get_monitor(gdk_display_get_default(), 0);
+  ASSERT_NE(screen, nullptr);
+  GdkRectangle geometry{};
+  gdk_monitor_get_geometry(screen, &geometry);
+  const char* model = gdk_monitor_get_model(screen);
+  const Json size{{"width", geometry.width}, {"height", geometry.height}};
+  const Json expected{{"name", model ? Json(model) : Json(nullptr)},
+                      {"position", {{"x", 0}, {"y", 0}}},
+                      {"size", size},
+                      {"workArea", {{"position", {{"x", 0}, {"y", 0}}}, {"size", size}}},
+                      {"scaleFactor", 1.0}};
+  EXPECT_EQ(size, (Json{{"width", 1920}, {"height", 1200}}));
+  EXPECT_EQ(value(app, "plugin:window|available_monitors"), Json::array({expected}));
+  EXPECT_EQ(value(app, "plugin:window|primary_monitor"), expected);
+  EXPECT_EQ(value(app, "plugin:window|current_monitor"), expected);
+  EXPECT_EQ(Json::parse(call(app, "plugin:window|monitor_from_point", "{x: 1919, y: 0}")),
+            Json::array({"ok", expected}));
+  EXPECT_THAT(call(app, "plugin:window|monitor_from_point", "{x: 5000, y: 5000}"), Eq(ok(nullptr)));
+  EXPECT_THAT(
+      call(app, "plugin:window|monitor_from_point", "{x: '1', y: 0}"),
+      Eq(R"(["err","invalid args `x` for command `monitor_from_point`: invalid type: string \"1\", expected f64"])"));
+  EXPECT_THAT(call(app, "plugin:window|activity_name"), Eq(ok(nullptr)));
+  EXPECT_THAT(call(app, "plugin:window|scene_identifier"), Eq(ok(nullptr)));
+}
+
+TEST(BuiltinGroups, CursorPositionIsWhereThePointerWasMoved) {
+  AppHarness app({.url = "orvex://localhost/"});
+  ASSERT_TRUE(app.waitForLoad());
+  GtkWidget* content = gtk_bin_get_child(GTK_BIN(app.mainWindow().window));
+  Pointer(app).moveTo(content, 37, 53);
+  const Json inner = value(app, "plugin:window|inner_position");
+  const Json expected{{"x", inner["x"].get<int>() + 37}, {"y", inner["y"].get<int>() + 53}};
+  EXPECT_TRUE(app.waitUntil([&] {
+    return value(app, "plugin:window|cursor_position") == expected;
+  })) << value(app, "plugin:window|cursor_position").dump()
+      << " " << expected.dump();
+}
+
+TEST(BuiltinGroups, ToggleMaximizeAsksTheDesktopToMaximizeAndToGiveBack) {
+  AppHarness app({.url = "orvex://localhost/"});
+  ASSERT_TRUE(app.waitForLoad());
+  MaximizeRequests desktop;
+  EXPECT_THAT(call(app, "plugin:window|is_maximized"), Eq(ok(false)));
+  EXPECT_THAT(call(app, "plugin:window|internal_toggle_maximize"), Eq(ok(nullptr)));
+  EXPECT_EQ(desktop.next(app), 1);
+  EXPECT_TRUE(app.waitUntil([&] { return call(app, "plugin:window|is_maximized") == ok(true); }));
+  EXPECT_THAT(call(app, "plugin:window|internal_toggle_maximize", "{label: 'main'}"),
+              Eq(ok(nullptr)));
+  EXPECT_EQ(desktop.next(app), 0);
+  EXPECT_TRUE(app.waitUntil([&] { return call(app, "plugin:window|is_maximized") == ok(false); }));
+  EXPECT_THAT(call(app, "plugin:window|internal_toggle_maximize", "{label: 'gone'}"),
+              Eq(R"(["err","window not found"])"));
+}
+
+TEST(BuiltinGroups, DeveloperToolsStayClosedWhileTheSettingsSayOff) {
+  AppHarness app({.url = "orvex://localhost/"});
+  ASSERT_TRUE(app.waitForLoad());
+  EXPECT_THAT(call(app, "plugin:webview|internal_toggle_devtools"), Eq(ok(nullptr)));
+  app.pump(std::chrono::milliseconds(300));
+  EXPECT_EQ(webkit_web_inspector_get_web_view(webkit_web_view_get_inspector(app.view())), nullptr);
+}
+
+TEST(BuiltinGroups, DeveloperToolsToggleWhereTheSettingsSwitchThemOn) {
+  AppHarness app({.url = "orvex://localhost/", .adjust = [](AppContext& context) {
+                    context.settings.windows.at(0).devtools = true;
+                  }});
+  ASSERT_TRUE(app.waitForLoad());
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(app.view());
+  EXPECT_THAT(call(app, "plugin:webview|internal_toggle_devtools"), Eq(ok(nullptr)));
+  EXPECT_TRUE(
+      app.waitUntil([&] { return webkit_web_inspector_get_web_view(inspector) != nullptr; }));
+  EXPECT_THAT(call(app, "plugin:webview|internal_toggle_devtools"), Eq(ok(nullptr)));
+  EXPECT_TRUE(
+      app.waitUntil([&] { return webkit_web_inspector_get_web_view(inspector) == nullptr; }));
+}
+
+TEST(BuiltinGroups, EachGroupHasItsMemberOnTheBridgeObject) {
+  AppHarness app({.url = "orvex://localhost/"});
+  ASSERT_TRUE(app.waitForLoad());
+  const Json pageSize = Json::parse(app.eval("({width: innerWidth, height: innerHeight})"));
+  const struct {
+    std::string call;
+    std::string outcome;
+  } cases[] = {
+      {"__HOST__.window.title()", ok("Orvex")},
+      {"__HOST__.window.title('main')", ok("Orvex")},
+      {"__HOST__.window.innerSize()", ok(pageSize)},
+      {"__HOST__.window.getAllWindows()", ok(Json::array({"main"}))},
+      {"__HOST__.window.isMaximizable()", ok(true)},
+      {"__HOST__.window.monitorFromPoint(5000, 5000)", ok(nullptr)},
+      {"__HOST__.window.sceneIdentifier()", ok(nullptr)},
+      {"__HOST__.window.title(7)",
+       R"(["err","invalid args `label` for command `title`: invalid type: integer `7`, expected a string"])"},
+      {"__HOST__.webview.size()", ok(pageSize)},
+      {"__HOST__.webview.position('main')", ok(Json{{"x", 0}, {"y", 0}})},
+      {"__HOST__.webview.toggleDevtools()", ok(nullptr)},
+      {"__HOST__.app.getName()", ok("Orvex")},
+      {"__HOST__.app.getToolkitVersion()", ok(std::string(host::toolkitVersion()))},
+      {"__HOST__.app.supportsMultipleWindows()", ok(true)},
+      {"__HOST__.app.listen('onResume', () => {}).then(stop => stop())", ok(nullptr)},
+      {"__HOST__.path.join('a', 'b/', '../c.txt')", ok("a/c.txt")},
+      {"__HOST__.path.basename('/a/b.tar.gz', '.gz')", ok("b.tar")},
+      {"__HOST__.path.isAbsolute('/x')", ok(true)},
+      {"__HOST__.resources.close(1)", R"(["err","resource id is not valid"])"},
+      {"__HOST__.event.emit('ping')", ok(nullptr)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_THAT(app.callAsync(outcomeOf(c.call)), Eq(c.outcome)) << c.call;
+  }
+  // Members are fixed: a page script cannot put its own functions in their place.
+  EXPECT_EQ(app.eval("(() => { try { __HOST__.window = 1; } catch (e) {} "
+                     "return typeof __HOST__.window.title; })()"),
+            "\"function\"");
 }
 
 TEST(BuiltinGroups, ResourcesRefuseAnIdThePageDoesNotHold) {

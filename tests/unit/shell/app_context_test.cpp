@@ -110,12 +110,16 @@ TEST(AppContextTest, CarriesTheDefaultWindowIconAsStraightRgba) {
   EXPECT_THAT(c.windowIcon.rgba.size(), Eq(4096u));
 }
 
-TEST(AppContextTest, CarriesThePolicyAndTheTwoGlobalScriptsInOrder) {
+TEST(AppContextTest, CarriesThePolicyAndTheGlobalScriptsInOrder) {
   const AppContext c = generateContext();
   EXPECT_THAT(c.policy.allowed().size(), Eq(94u));
-  ASSERT_THAT(c.globalScripts.size(), Eq(2u));
-  EXPECT_NE(c.globalScripts[0].find("__HOST__"), std::string_view::npos);
-  EXPECT_NE(c.globalScripts[1].find("opener"), std::string_view::npos);
+  // The bridge first, then the members that the opener and the built-in groups add to it.
+  const char* members[] = {"__HOST__", "'opener'", "'window'",   "'webview'",
+                           "'app'",    "'path'",   "'resources'"};
+  ASSERT_THAT(c.globalScripts.size(), Eq(std::size(members)));
+  for (std::size_t i = 0; i < std::size(members); ++i) {
+    EXPECT_NE(c.globalScripts[i].find(members[i]), std::string_view::npos) << members[i];
+  }
   EXPECT_FALSE(c.assets.entries().empty());
 }
 

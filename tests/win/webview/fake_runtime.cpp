@@ -1073,6 +1073,10 @@ class FakeWebView final
     runtime_.record("WebView.Navigate " + text(uri));
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override {
+    runtime_.record("WebView.OpenDevToolsWindow");
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
                                           ICoreWebView2ExecuteScriptCompletedHandler*) override {
     runtime_.record("WebView.ExecuteScript " + text(script));
@@ -1284,6 +1288,10 @@ class FakeController final
   }
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
     runtime_.record("Controller.NotifyParentWindowPositionChanged");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override {
+    *bounds = runtime_.bounds;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {

@@ -106,18 +106,21 @@ TEST_F(BindingTest, EverySettingOfTheTableIsApplied) {
   EXPECT_EQ(runtime.indexOf("Controller.put_AllowExternalDrop"), std::string::npos);
 }
 
-TEST_F(BindingTest, FiveScriptsInOrderThenFiltersThenTheFirstNavigation) {
+TEST_F(BindingTest, ScriptsInOrderThenFiltersThenTheFirstNavigation) {
   AppContext context = generateContext();
-  ASSERT_EQ(runtime.scripts.size(), 5u);
-  // The host's set-up (its key and the relay), the global bridge, then the opener's
-  // scripts, each in a function of its own.
+  const std::size_t global = context.globalScripts.size();
+  ASSERT_EQ(runtime.scripts.size(), 3 + global);
+  // The host's set-up (its key and the relay), the global scripts (the bridge, the opener's and
+  // the built-in groups' members of it), then the opener's link script in a function of its own.
   EXPECT_NE(runtime.scripts[0].find(widen(key())), std::wstring::npos);
   EXPECT_NE(runtime.scripts[0].find(L"http://ipc.localhost/"), std::wstring::npos);
-  EXPECT_EQ(runtime.scripts[1], widen(context.globalScripts.at(0)));
-  EXPECT_EQ(runtime.scripts[2], widen(context.globalScripts.at(1)));
-  EXPECT_TRUE(runtime.scripts[3].starts_with(L"(function () {")) << narrow(runtime.scripts[3]);
+  for (std::size_t i = 0; i < global; ++i) {
+    EXPECT_EQ(runtime.scripts[1 + i], widen(context.globalScripts.at(i))) << i;
+  }
+  EXPECT_TRUE(runtime.scripts[1 + global].starts_with(L"(function () {"))
+      << narrow(runtime.scripts[1 + global]);
   // Last, the drop relay of the window, whose drags of files the engine's windows take.
-  EXPECT_EQ(runtime.scripts[4], widen(win::WebViewDrops::relayScript()));
+  EXPECT_EQ(runtime.scripts[2 + global], widen(win::WebViewDrops::relayScript()));
 
   const std::size_t navigation = runtime.indexOf("WebView.Navigate ");
   ASSERT_NE(navigation, std::string::npos);
