@@ -11,6 +11,8 @@ namespace orvex::embedded {
 std::string_view host_internals_script();
 std::string_view host_relay_script();
 std::string_view host_global_bridge_script();
+std::string_view host_image_script();
+std::string_view host_menu_script();
 }  // namespace orvex::embedded
 
 namespace orvex::host {
@@ -28,6 +30,10 @@ std::string relayScript(std::string_view localOrigin);
 
 // The global bridge object __HOST__, one of the program's global scripts.
 inline std::string_view globalBridgeScript() { return embedded::host_global_bridge_script(); }
+
+// __HOST__.image and __HOST__.menu over the built-in groups, global scripts after the bridge's.
+inline std::string_view imagePageScript() { return embedded::host_image_script(); }
+inline std::string_view menuPageScript() { return embedded::host_menu_script(); }
 
 // Name of the isolated script world and of the message channel registered only in it.
 inline constexpr const char* kBridgeWorld = "orvex-bridge";

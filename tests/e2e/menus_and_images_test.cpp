@@ -95,11 +95,15 @@ TEST_F(MenusAndImages, AnItemOfTheWindowsMenuBarClickedReachesThePage) {
 }
 
 TEST_F(MenusAndImages, AContextMenuShowsWhereThePageAskedAndItsCheckItemFlips) {
+  // Through the page-side functions this time.
   const Json ids = page(R"(
-    const plain = await menuCall('new', {kind: 'MenuItem', text: 'Plain'});
-    const check = await menuCall('new', {kind: 'Check', text: 'Checked'});
-    const menu = await menuCall('new', {kind: 'Menu', items: [plain, check]});
-    await menuCall('popup', {rid: menu, at: {x: 40, y: 60}});
+    const menus = __HOST__.menu;
+    window.heard = [];
+    await menus.onChosen(id => window.heard.push(id));
+    const plain = await menus.create('MenuItem', {text: 'Plain'});
+    const check = await menus.create('Check', {text: 'Checked'});
+    const menu = await menus.create('Menu', {items: [plain, check]});
+    await menus.popup(menu, {x: 40, y: 60});
     return {check};
   )");
   GtkWidget* content = gtk_bin_get_child(GTK_BIN(app_->mainWindow().window));
@@ -159,16 +163,19 @@ TEST_F(MenusAndImages, APngFromBytesComesBackAsItsStraightPixels) {
   const std::string outcome = app_->callAsync(std::string(R"(
     const bytes = Array.from(atob(')") + kPngBase64 +
                                               R"('), c => c.charCodeAt(0));
-    const rid = await __HOST__.core.invoke('plugin:image|from_bytes', {bytes});
-    const size = await __HOST__.core.invoke('plugin:image|size', {rid});
-    const rgba = await __HOST__.core.invoke('plugin:image|rgba', {rid});
-    const broken = await __HOST__.core.invoke('plugin:image|from_bytes', {bytes: bytes.slice(0, 40)})
-        .then(() => 'decoded', e => e);
-    return {size, rgba, broken};
+    const rid = await __HOST__.image.fromBytes(new Uint8Array(bytes));
+    const size = await __HOST__.image.size(rid);
+    const rgba = Array.from(await __HOST__.image.rgba(rid));
+    const broken = await __HOST__.image.fromBytes(bytes.slice(0, 40)).then(() => 'decoded', e => e);
+    // Pixels the page made come back as they went.
+    const made = await __HOST__.image.fromRgba(new Uint8Array([1, 2, 3, 4]), 1, 1);
+    const madeRgba = Array.from(await __HOST__.image.rgba(made));
+    return {size, rgba, broken, madeRgba};
   )");
   const Json result = Json::parse(outcome);
   EXPECT_EQ(result["size"], (Json{{"width", 2}, {"height", 2}}));
   EXPECT_EQ(result["rgba"], Json::parse("[255,0,0,255, 0,255,0,128, 0,0,255,255, 10,20,30,0]"));
+  EXPECT_EQ(result["madeRgba"], Json::parse("[1,2,3,4]"));
   EXPECT_EQ(result["broken"].get<std::string>().rfind("the image is damaged: ", 0), 0u)
       << result["broken"];
 }

@@ -113,9 +113,11 @@ TEST(AppContextTest, CarriesTheDefaultWindowIconAsStraightRgba) {
 TEST(AppContextTest, CarriesThePolicyAndTheTwoGlobalScriptsInOrder) {
   const AppContext c = generateContext();
   EXPECT_THAT(c.policy.allowed().size(), Eq(94u));
-  ASSERT_THAT(c.globalScripts.size(), Eq(2u));
+  ASSERT_THAT(c.globalScripts.size(), Eq(4u));
   EXPECT_NE(c.globalScripts[0].find("__HOST__"), std::string_view::npos);
   EXPECT_NE(c.globalScripts[1].find("opener"), std::string_view::npos);
+  EXPECT_NE(c.globalScripts[2].find("'image'"), std::string_view::npos);
+  EXPECT_NE(c.globalScripts[3].find("'menu'"), std::string_view::npos);
   EXPECT_FALSE(c.assets.entries().empty());
 }
 
