@@ -184,4 +184,17 @@ void MenuNode::choose(std::uint64_t id) {
   if (chosen->chosen_) chosen->chosen_(id);
 }
 
+const MenuEntry* acceleratedEntry(const std::vector<MenuEntry>& entries,
+                                  const Accelerator& pressed) {
+  for (const MenuEntry& entry : entries) {
+    if (!entry.enabled) continue;
+    if (entry.kind == MenuEntry::Kind::Submenu) {
+      if (const MenuEntry* found = acceleratedEntry(entry.children, pressed)) return found;
+    } else if (!entry.accelerator.empty() && parseAccelerator(entry.accelerator) == pressed) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace orvex::host

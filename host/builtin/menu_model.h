@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/builtin/accelerator.h"
 #include "host/builtin/menu_layout.h"
 
 namespace orvex::host {
@@ -81,5 +82,11 @@ class MenuNode final : public MenuSource, public std::enable_shared_from_this<Me
   std::map<std::uint64_t, std::function<void()>> watchers_;
   std::uint64_t nextToken_ = 1;
 };
+
+// The entry of a drawn menu whose accelerator is `pressed`: the first, depth first, among the
+// enabled entries of enabled submenus. For surfaces that see keys themselves, rather than
+// through a toolkit that binds accelerators.
+const MenuEntry* acceleratedEntry(const std::vector<MenuEntry>& entries,
+                                  const Accelerator& pressed);
 
 }  // namespace orvex::host

@@ -22,6 +22,7 @@
 #include "host/win/site_bar.h"
 #include "host/win/ui_thread.h"
 #include "host/win/web_view.h"
+#include "host/win/win_menus.h"
 #include "host/worker_pool.h"
 
 namespace orvex::host {
@@ -61,6 +62,8 @@ struct Application::Native final : AppHandle {
   EventHub events;
   // The objects pages made (images, menus, tray icons), each its document's.
   ResourceTable resources;
+  // Menu bars and context menus that pages ask for; gone before the windows.
+  win::WinMenus menus{windows, context.product};
   std::vector<std::unique_ptr<Extension>> builtins;
   Router router;
   CommandChannel channel;

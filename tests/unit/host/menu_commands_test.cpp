@@ -275,6 +275,24 @@ TEST(MenuCommands, ShowingAMenuNamesAWindowAndOtherSystemsCommandsAnswerNull) {
   EXPECT_EQ(m.table.count("main"), 0u);
 }
 
+TEST(Accelerator, AKeyFindsTheFirstEnabledItemWithItInADrawnMenu) {
+  Menus m;
+  const Json off = m.item("Off", {{"accelerator", "Ctrl+K"}, {"enabled", false}});
+  const Json deep = m.item("Deep", {{"accelerator", "ctrl+k"}});
+  const Json later = m.item("Later", {{"accelerator", "Ctrl+K"}});
+  const Json hidden = m.item("Hidden", {{"accelerator", "F2"}});
+  const Json closed = m.call("new", {{"kind", "Submenu"}, {"enabled", false}, {"items", {hidden}}});
+  const Json sub = m.call("new", {{"kind", "Submenu"}, {"items", {off, deep}}});
+  const Json menu = m.call("new", {{"kind", "Menu"}, {"items", {closed, sub, later}}});
+  m.call("set_as_window_menu", {{"rid", menu}});
+  const auto layout = m.surfaces.windowMenu->layout();
+  const MenuEntry* found = acceleratedEntry(layout, {.control = true, .key = "K"});
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->id, deep.get<std::uint64_t>());
+  EXPECT_EQ(acceleratedEntry(layout, {.key = "F2"}), nullptr);
+  EXPECT_EQ(acceleratedEntry(layout, {.control = true, .shift = true, .key = "K"}), nullptr);
+}
+
 TEST(Accelerator, ReadsModifiersAndOneKey) {
   const struct {
     const char* text;
