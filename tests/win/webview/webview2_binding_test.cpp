@@ -101,16 +101,18 @@ TEST_F(BindingTest, EverySettingOfTheTableIsApplied) {
   EXPECT_NE(runtime.indexOf("Controller.put_AllowExternalDrop 0"), std::string::npos);
 }
 
-TEST_F(BindingTest, FourScriptsInOrderThenFiltersThenTheFirstNavigation) {
+TEST_F(BindingTest, SixScriptsInOrderThenFiltersThenTheFirstNavigation) {
   AppContext context = generateContext();
-  ASSERT_EQ(runtime.scripts.size(), 4u);
-  // The host's set-up (its key and the relay), the global bridge, then the opener's two
-  // scripts, each in a function of its own.
+  ASSERT_EQ(runtime.scripts.size(), 6u);
+  // The host's set-up (its key and the relay), the global scripts (the bridge, the opener's,
+  // the image and menu functions), then the opener's link script in a function of its own.
   EXPECT_NE(runtime.scripts[0].find(widen(key())), std::wstring::npos);
   EXPECT_NE(runtime.scripts[0].find(L"http://ipc.localhost/"), std::wstring::npos);
-  EXPECT_EQ(runtime.scripts[1], widen(context.globalScripts.at(0)));
-  EXPECT_EQ(runtime.scripts[2], widen(context.globalScripts.at(1)));
-  EXPECT_TRUE(runtime.scripts[3].starts_with(L"(function () {")) << narrow(runtime.scripts[3]);
+  ASSERT_EQ(context.globalScripts.size(), 4u);
+  for (std::size_t i = 0; i < context.globalScripts.size(); ++i) {
+    EXPECT_EQ(runtime.scripts[1 + i], widen(context.globalScripts[i])) << i;
+  }
+  EXPECT_TRUE(runtime.scripts[5].starts_with(L"(function () {")) << narrow(runtime.scripts[5]);
 
   const std::size_t navigation = runtime.indexOf("WebView.Navigate ");
   ASSERT_NE(navigation, std::string::npos);
