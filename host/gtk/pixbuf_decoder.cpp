@@ -2,6 +2,9 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "host/gtk/gobject_ptr.h"
 
 namespace orvex::host {
@@ -51,13 +54,45 @@ Image straightRgba(GdkPixbuf* pixbuf) {
   return image;
 }
 
+// The icon loader reads only bitmap images and picks among them by itself. The header already
+// chose the image: a PNG one goes to the PNG loader, a bitmap one to the icon loader as a file
+// of that image alone.
+std::vector<std::uint8_t> chosenIcon(std::span<const std::uint8_t> bytes, const ImageHeader& header,
+                                     ImageFormat& format) {
+  const auto image = bytes.subspan(header.offset, header.length);
+  constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G'};
+  if (image.size() >= 4 && std::equal(kPng, kPng + 4, image.begin())) {
+    format = ImageFormat::Png;
+    return {image.begin(), image.end()};
+  }
+  const std::size_t count = bytes[4] | std::size_t{bytes[5]} << 8;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto entry = bytes.subspan(6 + 16 * i, 16);
+    const std::size_t offset = entry[12] | std::size_t{entry[13]} << 8 |
+                               std::size_t{entry[14]} << 16 | std::size_t{entry[15]} << 24;
+    if (offset != header.offset) continue;
+    std::vector<std::uint8_t> file{0, 0, 1, 0, 1, 0};
+    file.insert(file.end(), entry.begin(), entry.begin() + 12);
+    file.insert(file.end(), {22, 0, 0, 0});
+    file.insert(file.end(), image.begin(), image.end());
+    return file;
+  }
+  return {bytes.begin(), bytes.end()};
+}
+
 }  // namespace
 
-std::expected<Image, std::string> PixbufDecoder::decode(std::span<const std::uint8_t> bytes,
+std::expected<Image, std::string> PixbufDecoder::decode(std::span<const std::uint8_t> whole,
                                                         const ImageHeader& header) const {
+  ImageFormat format = header.format;
+  std::vector<std::uint8_t> icon;
+  std::span<const std::uint8_t> bytes = whole;
+  if (format == ImageFormat::Ico) {
+    icon = chosenIcon(whole, header, format);
+    bytes = icon;
+  }
   GError* error = nullptr;
-  GObjectPtr<GdkPixbufLoader> loader(
-      gdk_pixbuf_loader_new_with_type(loaderType(header.format), &error));
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type(loaderType(format), &error));
   if (!loader) {
     std::string text = error != nullptr ? error->message : "no loader";
     g_clear_error(&error);
