@@ -56,6 +56,11 @@ Read readImageFile(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::string tooManyImagesMessage() {
+  return "the page holds too many images (at most " + std::to_string(kImageLimits.maxPerDocument) +
+         "); close some first";
+}
+
 std::expected<Image, std::string> checkedDecode(const ImageDecoder& decoder,
                                                 std::span<const std::uint8_t> bytes) {
   auto header = readImageHeader(bytes);
@@ -98,6 +103,12 @@ void ImageCommands::decodeLater(CommandCall call, std::move_only_function<Read()
 
 bool ImageCommands::handle(CommandCall call) {
   const std::string command = call.command;
+  const bool makes = command == "new" || command == "from_bytes" || command == "from_path";
+  if (makes &&
+      table_.count(call.webviewLabel, ResourceKind::Image) >= kImageLimits.maxPerDocument) {
+    call.reply.reject(Json(tooManyImagesMessage()));
+    return true;
+  }
   if (command == "new") {
     auto image = imageFromPixels(call);
     if (!image) {

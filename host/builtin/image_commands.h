@@ -30,6 +30,9 @@ class ImageCommands : public Extension {
   AppHandle* app_ = nullptr;
 };
 
+// The answer to a page that holds as many images as it may.
+std::string tooManyImagesMessage();
+
 // Checks a decoder's result against the header it was given and the limits; the image or the
 // page's text.
 std::expected<Image, std::string> checkedDecode(const ImageDecoder& decoder,

@@ -19,6 +19,8 @@ struct ImageLimits {
   std::uint32_t maxSide = 4096;
   std::uint64_t maxPixels = std::uint64_t{1} << 20;
   std::size_t maxEncodedBytes = std::size_t{16} << 20;
+  // Images one document may hold at once: what a page can keep of memory this way.
+  std::size_t maxPerDocument = 64;
 };
 inline constexpr ImageLimits kImageLimits{};
 

@@ -347,6 +347,16 @@ bool MenuCommands::handleDefault(CommandCall& call) {
 
 bool MenuCommands::handle(CommandCall call) {
   const std::string& command = call.command;
+  if (command == "new" || command == "create_default") {
+    const std::size_t held = table_.count(call.webviewLabel, ResourceKind::Menu) +
+                             table_.count(call.webviewLabel, ResourceKind::MenuItem);
+    // The default menu makes a few dozen at once.
+    if (held + (command == "new" ? 1 : 32) > kMenuLimits.maxPerDocument) {
+      call.reply.reject("the page holds too many menus and items (at most " +
+                        std::to_string(kMenuLimits.maxPerDocument) + "); close some first");
+      return true;
+    }
+  }
   if (command == "new") return handleNew(call);
   if (command == "create_default") return handleDefault(call);
   if (command == "append" || command == "prepend" || command == "insert" || command == "remove" ||

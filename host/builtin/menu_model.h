@@ -17,8 +17,9 @@ namespace orvex::host {
 // How far menus may grow: a surface draws the whole tree, and one submenu may sit in several
 // places, so what is bounded is the tree as drawn, not the objects.
 struct MenuLimits {
-  std::size_t maxEntries = 4096;  // entries of any menu's tree as drawn, its own included
-  std::size_t maxDepth = 16;      // submenus within submenus
+  std::size_t maxEntries = 4096;      // entries of any menu's tree as drawn, its own included
+  std::size_t maxDepth = 16;          // submenus within submenus
+  std::size_t maxPerDocument = 4096;  // menus and items one document may hold at once
 };
 inline constexpr MenuLimits kMenuLimits{};
 

@@ -223,6 +223,21 @@ TEST(ImageCommands, RefusesWhatItCannotCheckWithTheArgumentTexts) {
   EXPECT_EQ(table.count("main"), 0u);
 }
 
+TEST(ImageCommands, ADocumentHoldsABoundedNumberOfImages) {
+  ResourceTable table;
+  ImageCommands group(table, std::make_shared<SizedDecoder>());
+  const Json pixel{{"rgba", Bytes{1, 2, 3, 4}}, {"width", 1}, {"height", 1}};
+  Json last;
+  for (std::size_t i = 0; i < kImageLimits.maxPerDocument; ++i)
+    last = run(group, "new", pixel).value;
+  EXPECT_EQ(run(group, "from_bytes", Json{{"bytes", bytesJson(pngHead(1, 1))}}).value,
+            tooManyImagesMessage());
+  // Another document has its own; one closed makes room.
+  EXPECT_TRUE(run(group, "new", pixel, "other").ok);
+  ASSERT_TRUE(table.close("main", last.get<std::uint64_t>()));
+  EXPECT_TRUE(run(group, "new", pixel).ok);
+}
+
 TEST(ImageCommands, ADecoderThatReadsMoreThanTheHeaderSaidIsNotBelieved) {
   ResourceTable table;
   ImageCommands group(table, std::make_shared<SizedDecoder>(1));

@@ -270,6 +270,12 @@ TEST(MenuCommands, ShowingAMenuNamesAWindowAndOtherSystemsCommandsAnswerNull) {
   EXPECT_TRUE(m.surfaces.appMenu);
   EXPECT_EQ(m.call("set_as_windows_menu_for_nsapp", {{"rid", menu}}), nullptr);
   EXPECT_EQ(m.call("set_as_help_menu_for_nsapp", {{"rid", menu}}), nullptr);
+  // A document holds a bounded number of menus and items.
+  while (m.table.count("main") + 32 <= kMenuLimits.maxPerDocument) {
+    m.call("create_default", Json::object());
+  }
+  EXPECT_EQ(m.call("create_default", Json::object(), false),
+            "the page holds too many menus and items (at most 4096); close some first");
   // The document going takes all of it with it.
   m.table.forget("main");
   EXPECT_EQ(m.table.count("main"), 0u);
