@@ -191,6 +191,121 @@ std::expected<std::vector<std::string>, std::string> readTextListArgument(const 
   return texts;
 }
 
+std::expected<bool, std::string> readBoolArgument(const CommandCall& call, std::string_view command,
+                                                  std::string_view key) {
+  auto member = findMember(call, command, key);
+  if (!member) return std::unexpected(std::move(member.error()));
+  if (*member == nullptr) return std::unexpected(missingKey(command, key));
+  if (!(*member)->is_boolean()) {
+    return std::unexpected(wrongType(command, key, **member, "a boolean"));
+  }
+  return (*member)->get<bool>();
+}
+
+std::expected<std::optional<bool>, std::string> readOptionalBoolArgument(const CommandCall& call,
+                                                                         std::string_view command,
+                                                                         std::string_view key) {
+  auto member = findMember(call, command, key);
+  if (!member) return std::unexpected(std::move(member.error()));
+  if (*member == nullptr || (*member)->is_null()) return std::optional<bool>();
+  if (!(*member)->is_boolean()) {
+    return std::unexpected(wrongType(command, key, **member, "a boolean"));
+  }
+  return (*member)->get<bool>();
+}
+
+std::expected<std::optional<std::uint64_t>, std::string> readOptionalUnsignedArgument(
+    const CommandCall& call, std::string_view command, std::string_view key) {
+  auto member = findMember(call, command, key);
+  if (!member) return std::unexpected(std::move(member.error()));
+  if (*member == nullptr || (*member)->is_null()) return std::optional<std::uint64_t>();
+  if (!(*member)->is_number_unsigned()) {
+    return std::unexpected(wrongType(command, key, **member, "u64"));
+  }
+  return (*member)->get<std::uint64_t>();
+}
+
+std::expected<std::vector<std::uint64_t>, std::string> readUnsignedListArgument(
+    const CommandCall& call, std::string_view command, std::string_view key, std::size_t maxItems) {
+  auto member = findMember(call, command, key);
+  if (!member) return std::unexpected(std::move(member.error()));
+  if (*member == nullptr) return std::unexpected(missingKey(command, key));
+  const Json& list = **member;
+  if (!list.is_array()) return std::unexpected(wrongType(command, key, list, "a sequence"));
+  if (list.size() > maxItems) {
+    return std::unexpected(invalidArgsMessage(key, command,
+                                              "invalid length " + std::to_string(list.size()) +
+                                                  ", expected at most " + std::to_string(maxItems) +
+                                                  " elements"));
+  }
+  std::vector<std::uint64_t> numbers;
+  numbers.reserve(list.size());
+  for (const Json& item : list) {
+    if (!item.is_number_unsigned()) return std::unexpected(wrongType(command, key, item, "u64"));
+    numbers.push_back(item.get<std::uint64_t>());
+  }
+  return numbers;
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> readBytesArgument(const CommandCall& call,
+                                                                        std::string_view command,
+                                                                        std::string_view key,
+                                                                        std::size_t maxBytes) {
+  const auto tooMany = [&](std::size_t count) {
+    return invalidArgsMessage(key, command,
+                              "invalid length " + std::to_string(count) + ", expected at most " +
+                                  std::to_string(maxBytes) + " bytes");
+  };
+  if (const Bytes* bytes = std::get_if<Bytes>(&call.arguments)) {
+    if (bytes->size() > maxBytes) return std::unexpected(tooMany(bytes->size()));
+    return *bytes;
+  }
+  auto member = findMember(call, command, key);
+  if (!member) return std::unexpected(std::move(member.error()));
+  if (*member == nullptr) return std::unexpected(missingKey(command, key));
+  const Json& list = **member;
+  if (!list.is_array()) return std::unexpected(wrongType(command, key, list, "a sequence"));
+  if (list.size() > maxBytes) return std::unexpected(tooMany(list.size()));
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(list.size());
+  for (const Json& item : list) {
+    if (!item.is_number_unsigned() || item.get<std::uint64_t>() > 255) {
+      return std::unexpected(wrongType(command, key, item, "u8"));
+    }
+    bytes.push_back(static_cast<std::uint8_t>(item.get<std::uint64_t>()));
+  }
+  return bytes;
+}
+
+std::expected<std::optional<PointArgument>, std::string> readOptionalPointArgument(
+    const CommandCall& call, std::string_view command, std::string_view key) {
+  auto member = findMember(call, command, key);
+  if (!member) return std::unexpected(std::move(member.error()));
+  if (*member == nullptr || (*member)->is_null()) return std::optional<PointArgument>();
+  const Json& point = **member;
+  if (!point.is_object()) {
+    return std::unexpected(wrongType(command, key, point, "a position {x, y}"));
+  }
+  // Beyond this no screen reaches; the bound keeps the rounding within the integer's range.
+  constexpr double kFarthest = 1 << 24;
+  PointArgument read;
+  for (const auto& [name, slot] : {std::pair{"x", &read.x}, std::pair{"y", &read.y}}) {
+    const auto coordinate = point.find(name);
+    if (coordinate == point.end()) {
+      return std::unexpected(
+          invalidArgsMessage(key, command, std::string("the position has no `") + name + "`"));
+    }
+    if (!coordinate->is_number() || std::abs(coordinate->get<double>()) > kFarthest) {
+      return std::unexpected(invalidArgsMessage(key, command,
+                                                "invalid type: " + describeJsonValue(*coordinate) +
+                                                    " for the position's `" + name +
+                                                    "`, expected a number of pixels"));
+    }
+    *slot = std::llround(coordinate->get<double>());
+  }
+  return std::optional<PointArgument>(read);
+}
+
 std::expected<std::string, std::string> readWindowLabelArgument(const CommandCall& call,
                                                                 std::string_view command) {
   auto label = readOptionalTextArgument(call, command, "label");

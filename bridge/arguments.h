@@ -52,6 +52,37 @@ std::expected<std::vector<std::string>, std::string> readTextListArgument(const 
                                                                           std::string_view key,
                                                                           std::size_t maxItems);
 
+// A yes or no under `key`.
+std::expected<bool, std::string> readBoolArgument(const CommandCall& call, std::string_view command,
+                                                  std::string_view key);
+
+// The same for an optional yes or no, and an optional whole number: absent or null give none.
+std::expected<std::optional<bool>, std::string> readOptionalBoolArgument(const CommandCall& call,
+                                                                         std::string_view command,
+                                                                         std::string_view key);
+std::expected<std::optional<std::uint64_t>, std::string> readOptionalUnsignedArgument(
+    const CommandCall& call, std::string_view command, std::string_view key);
+
+// A list of whole numbers from 0 to 2^64 - 1 (ids), at most `maxItems` of them.
+std::expected<std::vector<std::uint64_t>, std::string> readUnsignedListArgument(
+    const CommandCall& call, std::string_view command, std::string_view key, std::size_t maxItems);
+
+// Bytes under `key`, given as a sequence of whole numbers from 0 to 255, at most `maxBytes` of
+// them. A call whose whole payload is bytes gives those bytes, under the same bound.
+std::expected<std::vector<std::uint8_t>, std::string> readBytesArgument(const CommandCall& call,
+                                                                        std::string_view command,
+                                                                        std::string_view key,
+                                                                        std::size_t maxBytes);
+
+// A place {x, y} under `key` (whole or fractional numbers, rounded to whole pixels); absent or
+// null give none.
+struct PointArgument {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+};
+std::expected<std::optional<PointArgument>, std::string> readOptionalPointArgument(
+    const CommandCall& call, std::string_view command, std::string_view key);
+
 // The window a call asks about: its optional "label" argument, else the calling window. A label
 // of any other kind than text is an error, never a silent answer for the caller.
 std::expected<std::string, std::string> readWindowLabelArgument(const CommandCall& call,

@@ -18,6 +18,8 @@ std::string_view host_webview_group_script();
 std::string_view host_app_group_script();
 std::string_view host_path_group_script();
 std::string_view host_resources_group_script();
+std::string_view host_image_group_script();
+std::string_view host_menu_group_script();
 }  // namespace orvex::embedded
 
 namespace orvex::host {
@@ -36,12 +38,13 @@ std::string relayScript(std::string_view localOrigin);
 // The global bridge object __HOST__, one of the program's global scripts.
 inline std::string_view globalBridgeScript() { return embedded::host_global_bridge_script(); }
 
-// The built-in groups' members of __HOST__ (window, webview, app, path, resources), global
-// scripts that run after the bridge script; each does nothing where __HOST__ is missing.
-inline std::array<std::string_view, 5> builtinGroupScripts() {
+// The built-in groups' members of __HOST__ (window, webview, app, path, resources, image, menu),
+// global scripts that run after the bridge script; each does nothing where __HOST__ is missing.
+inline std::array<std::string_view, 7> builtinGroupScripts() {
   return {embedded::host_window_group_script(), embedded::host_webview_group_script(),
           embedded::host_app_group_script(), embedded::host_path_group_script(),
-          embedded::host_resources_group_script()};
+          embedded::host_resources_group_script(), embedded::host_image_group_script(),
+          embedded::host_menu_group_script()};
 }
 
 // Name of the isolated script world and of the message channel registered only in it.

@@ -56,4 +56,11 @@ std::size_t ResourceTable::count(std::string_view owner) const {
       entries_, [&](const auto& entry) { return entry.second.owner == owner; }));
 }
 
+std::size_t ResourceTable::count(std::string_view owner, ResourceKind kind) const {
+  std::lock_guard lock(mutex_);
+  return static_cast<std::size_t>(std::ranges::count_if(entries_, [&](const auto& entry) {
+    return entry.second.owner == owner && entry.second.kind == kind;
+  }));
+}
+
 }  // namespace orvex::host

@@ -44,8 +44,9 @@ class ResourceTable {
   bool close(std::string_view owner, Id id);
   // Drops every entry of `owner`.
   void forget(std::string_view owner);
-  // How many entries `owner` has.
+  // How many entries `owner` has, of any kind or of one.
   std::size_t count(std::string_view owner) const;
+  std::size_t count(std::string_view owner, ResourceKind kind) const;
 
  private:
   struct Entry {

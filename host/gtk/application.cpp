@@ -4,6 +4,8 @@
 
 #include "host/builtin/app_commands.h"
 #include "host/builtin/event_commands.h"
+#include "host/builtin/image_commands.h"
+#include "host/builtin/menu_commands.h"
 #include "host/builtin/path_commands.h"
 #include "host/builtin/resources_commands.h"
 #include "host/builtin/window_commands.h"
@@ -16,6 +18,7 @@
 #include "host/gtk/main_window.h"
 #include "host/gtk/native.h"
 #include "host/gtk/page_keys.h"
+#include "host/gtk/pixbuf_decoder.h"
 #include "host/gtk/remembered_geometry.h"
 #include "host/gtk/site_bar.h"
 #include "host/gtk/unreachable.h"
@@ -50,6 +53,7 @@ void windowDestroyed(GtkWidget*, gpointer data) {
 struct DocumentHoldings {
   EventHub* events;
   ResourceTable* resources;
+  MenuSurfaces* menus;
   std::string label;
 };
 
@@ -61,6 +65,7 @@ void forgetDocumentOnNewDocument(WebKitWebView*, WebKitLoadEvent event, gpointer
   auto* document = static_cast<DocumentHoldings*>(data);
   document->events->forget(document->label);
   document->resources->forget(document->label);
+  document->menus->forgetOwner(document->label);
 }
 
 void forgetDestroyedWindow(GtkWidget*, gpointer slot) {
@@ -90,6 +95,9 @@ Application::Native::Native(AppContext c, Builder b)
   builtins.push_back(
       std::make_unique<AppCommands>(context.product, context.settings.appIdentifier, events));
   builtins.push_back(std::make_unique<EventCommands>(events));
+  builtins.push_back(
+      std::make_unique<ImageCommands>(resources, std::make_shared<const PixbufDecoder>()));
+  builtins.push_back(std::make_unique<MenuCommands>(resources, events, menus));
   builtins.push_back(std::make_unique<PathCommands>(
       std::make_unique<XdgFolders>(XdgFolders::live()), context.settings.appIdentifier));
   builtins.push_back(std::make_unique<ResourcesCommands>(resources));
@@ -161,7 +169,7 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
     }
     g_signal_connect_data(
         entry->view, "load-changed", G_CALLBACK(forgetDocumentOnNewDocument),
-        new DocumentHoldings{&native->events, &native->resources, settings.label},
+        new DocumentHoldings{&native->events, &native->resources, &native->menus, settings.label},
         +[](gpointer data, GClosure*) { delete static_cast<DocumentHoldings*>(data); },
         GConnectFlags{});
     if (settings.dragDropEnabled) {
@@ -178,12 +186,12 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
     FindBar& findBar =
         FindBar::create(entry->view, native->desktop->attach(entry->window, entry->view));
     bindPageKeys(entry->window, entry->view, findBar);
-    gtk_container_add(GTK_CONTAINER(entry->window),
-                      addSiteBar(findBar.widget(), entry->view,
-                                 {.serviceName = native->context.product.name,
-                                  .serviceAddress = settings.url,
-                                  .localOrigin = localOriginAddress(),
-                                  .openInBrowser = openInBrowser}));
+    GtkWidget* content = addSiteBar(findBar.widget(), entry->view,
+                                    {.serviceName = native->context.product.name,
+                                     .serviceAddress = settings.url,
+                                     .localOrigin = localOriginAddress(),
+                                     .openInBrowser = openInBrowser});
+    gtk_container_add(GTK_CONTAINER(entry->window), addMenuBarSlot(content, &entry->menuSlot));
     g_signal_connect(entry->window, "destroy", G_CALLBACK(windowDestroyed), native.get());
     g_signal_connect(entry->window, "destroy", G_CALLBACK(forgetDestroyedWindow), entry.get());
     native->instance.adopt(entry->window);

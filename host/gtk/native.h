@@ -18,6 +18,7 @@
 #include "host/gtk/desktop_instance.h"
 #include "host/gtk/desktop_services.h"
 #include "host/gtk/gobject_ptr.h"
+#include "host/gtk/gtk_menus.h"
 #include "host/gtk/gtk_windows.h"
 #include "host/router.h"
 #include "host/worker_pool.h"
@@ -28,6 +29,7 @@ struct NativeWindow {
   std::string label;
   GtkWindow* window = nullptr;  // owned by GTK while shown; null once destroyed
   WebKitWebView* view = nullptr;
+  GtkWidget* menuSlot = nullptr;  // where the menu bar goes, above the content
   GObjectPtr<WebKitUserContentManager> scripts;
 };
 
@@ -50,6 +52,8 @@ struct Application::Native final : AppHandle {
   // What the window and webview groups measure; they outlive the groups that use them.
   DesktopColorScheme colorScheme;
   GtkWindows windowSystem{windows, colorScheme};
+  // Menu bars and context menus that pages ask for.
+  GtkMenus menus{windows, context.product};
   std::vector<std::unique_ptr<Extension>> builtins;
   Router router;
   BridgeTransport transport;

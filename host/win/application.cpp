@@ -7,6 +7,8 @@
 #include "host/away_from_service.h"
 #include "host/builtin/app_commands.h"
 #include "host/builtin/event_commands.h"
+#include "host/builtin/image_commands.h"
+#include "host/builtin/menu_commands.h"
 #include "host/builtin/path_commands.h"
 #include "host/builtin/resources_commands.h"
 #include "host/builtin/window_commands.h"
@@ -20,6 +22,7 @@
 #include "host/win/scaling_mode.h"
 #include "host/win/single_instance.h"
 #include "host/win/text.h"
+#include "host/win/wic_decoder.h"
 #include "host/win/window_actions.h"
 #include "host/window_geometry.h"
 #include "local_pages/local_origin_form.h"
@@ -113,12 +116,16 @@ Application::Native::Native(AppContext c, Builder b)
   builtins.push_back(
       std::make_unique<AppCommands>(context.product, context.settings.appIdentifier, events));
   builtins.push_back(std::make_unique<EventCommands>(events));
+  builtins.push_back(
+      std::make_unique<ImageCommands>(resources, std::make_shared<const win::WicDecoder>()));
+  builtins.push_back(std::make_unique<MenuCommands>(resources, events, menus));
   builtins.push_back(std::make_unique<ResourcesCommands>(resources));
   builtins.push_back(std::make_unique<PathCommands>(std::make_unique<win::KnownFolders>(),
                                                     context.settings.appIdentifier));
   builtins.push_back(std::make_unique<WindowCommands>(windowSystem, context.settings.windows));
   builtins.push_back(std::make_unique<WebviewCommands>(windowSystem, context.settings.windows));
   router.addExtensions(builtins, builder.extensions(), *this);
+  menus.useUiThread(ui.get());
 }
 
 Application::Native::~Native() {
@@ -214,7 +221,9 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
               release();
               if (state->openWindows > 0 && --state->openWindows == 0) PostQuitMessage(0);
             },
-        .pointerButton = [slot](PointerButton button) { perform(*slot, buttonAction(button)); }};
+        .pointerButton = [slot](PointerButton button) { perform(*slot, buttonAction(button)); },
+        .menuCommand = [state, label = settings.label](
+                           WORD command) { state->menus.command(label, command); }};
     auto window = win::MainWindow::create(settings, state->context.windowIcon, std::move(events));
     if (!window) return std::unexpected(window.error());
     entry->window = std::move(*window);
@@ -227,8 +236,12 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
     options.documentReplaced = [state, label = settings.label] {
       state->events.forget(label);
       state->resources.forget(label);
+      state->menus.forgetOwner(label);
     };
     options.windowAction = [slot](WindowAction action) { return perform(*slot, action); };
+    options.menuKey = [state, label = settings.label](const Accelerator& pressed) {
+      return state->menus.key(label, pressed);
+    };
     options.findMatches = [slot](const FindMatches& matches) {
       if (slot->findBar) slot->findBar->show(matches);
     };

@@ -203,6 +203,13 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       return DefWindowProcW(window_, message, wParam, lParam);
+    // From the menu bar: no control window, and not an accelerator table's.
+    case WM_COMMAND:
+      if (lParam == 0 && HIWORD(wParam) == 0 && events_.menuCommand) {
+        events_.menuCommand(LOWORD(wParam));
+        return 0;
+      }
+      return DefWindowProcW(window_, message, wParam, lParam);
     case WM_CLOSE:
       if (events_.closing) events_.closing();
       DestroyWindow(window_);

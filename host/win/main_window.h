@@ -33,6 +33,8 @@ struct WindowEvents {
   // The pointer's back or forward button was let go over the window, or the system's browser
   // command came up from the web view's own windows.
   std::function<void(PointerButton button)> pointerButton = {};
+  // An item of the window's menu bar was chosen: its command number.
+  std::function<void(WORD command)> menuCommand = {};
 };
 
 // A top-level Win32 window made from WindowSettings. Sizes in the settings are logical pixels,

@@ -23,6 +23,7 @@
 #include "host/win/ui_thread.h"
 #include "host/win/web_view.h"
 #include "host/win/win32_windows.h"
+#include "host/win/win_menus.h"
 #include "host/worker_pool.h"
 
 namespace orvex::host {
@@ -64,6 +65,8 @@ struct Application::Native final : AppHandle {
   ResourceTable resources;
   // What the window and webview groups measure; they outlive the groups that use them.
   win::Win32Windows windowSystem{windows};
+  // Menu bars and context menus that pages ask for; gone before the windows.
+  win::WinMenus menus{windows, context.product};
   std::vector<std::unique_ptr<Extension>> builtins;
   Router router;
   CommandChannel channel;

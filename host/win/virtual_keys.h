@@ -4,12 +4,17 @@
 
 #include <optional>
 
+#include "host/builtin/accelerator.h"
 #include "host/window_keys.h"
 
 namespace orvex::host::win {
 
 // The window's keys (host/window_keys.h) from the system's virtual-key codes.
 std::optional<WindowKey> windowKeyOf(UINT virtualKey);
+
+// A key with the modifiers held now, as menu accelerators name it; none for a key that no
+// accelerator can name (a modifier on its own among them).
+std::optional<Accelerator> pressedAccelerator(UINT virtualKey);
 
 // Ctrl, Shift and Alt as the calling thread's keyboard state has them at this key.
 KeyModifiers heldModifiers();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bridge/json.h"
+#include "host/builtin/accelerator.h"
 #include "host/find_matches.h"
 #include "host/window_keys.h"
 #include "local_pages/asset_table.h"
@@ -56,6 +57,9 @@ struct WebViewOptions {
   // A window key pressed while the page has the keyboard (host/window_keys.h); whether the window
   // took it, which keeps it from the page and the engine.
   std::function<bool(WindowAction action)> windowAction = {};
+  // Any other key pressed while the page has the keyboard, for the window's menu accelerators;
+  // whether the menu took it.
+  std::function<bool(const Accelerator& pressed)> menuKey = {};
   // Where find in page stands, each time the engine says it changed.
   std::function<void(const FindMatches& matches)> findMatches = {};
   // The service's name, on our page when the service cannot be reached.

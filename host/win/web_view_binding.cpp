@@ -269,10 +269,11 @@ std::string runtimeTooOld(ICoreWebView2Environment* environment) {
 
 // The window's keys reach it while the page has the keyboard only through the controller: the
 // window itself sees no key messages then.
-Ref<AcceleratorKeyPressed> windowKeys(std::function<bool(WindowAction)> act) {
+Ref<AcceleratorKeyPressed> windowKeys(std::function<bool(WindowAction)> act,
+                                      std::function<bool(const Accelerator&)> menuKey) {
   return makeHandler<AcceleratorKeyPressed>(
-      [act = std::move(act)](ICoreWebView2Controller*,
-                             ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+      [act = std::move(act), menuKey = std::move(menuKey)](
+          ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
         if (args == nullptr) return S_OK;
         COREWEBVIEW2_KEY_EVENT_KIND kind{};
         UINT virtualKey = 0;
@@ -284,10 +285,18 @@ Ref<AcceleratorKeyPressed> windowKeys(std::function<bool(WindowAction)> act) {
             kind != COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN) {
           return S_OK;
         }
-        const auto key = windowKeyOf(virtualKey);
-        if (!key) return S_OK;
-        const auto action = keyAction(*key, heldModifiers(), KeyFocus::Page);
-        if (action && act(*action)) args->put_Handled(TRUE);
+        // The window's own keys first; the menu has the rest.
+        if (const auto key = windowKeyOf(virtualKey); key && act) {
+          const auto action = keyAction(*key, heldModifiers(), KeyFocus::Page);
+          if (action && act(*action)) {
+            args->put_Handled(TRUE);
+            return S_OK;
+          }
+        }
+        if (const auto pressed = pressedAccelerator(virtualKey);
+            pressed && menuKey && menuKey(*pressed)) {
+          args->put_Handled(TRUE);
+        }
         return S_OK;
       });
 }
@@ -348,9 +357,10 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(SharedEnviro
   if (SUCCEEDED(webview->get_Settings(webSettings.put())) && webSettings) {
     applySettings(webSettings.get(), settings, options.shell);
   }
-  if (options.windowAction) {
+  if (options.windowAction || options.menuKey) {
     (*controller)
-        ->add_AcceleratorKeyPressed(windowKeys(options.windowAction).get(), &view->acceleratorKey_);
+        ->add_AcceleratorKeyPressed(windowKeys(options.windowAction, options.menuKey).get(),
+                                    &view->acceleratorKey_);
   }
   if (options.findMatches) {
     view->find_ = WebViewFind::attach(environment->get(), webview.get(), options.findMatches);

@@ -115,7 +115,7 @@ TEST(AppContextTest, CarriesThePolicyAndTheGlobalScriptsInOrder) {
   EXPECT_THAT(c.policy.allowed().size(), Eq(94u));
   // The bridge first, then the members that the opener and the built-in groups add to it.
   const char* members[] = {"__HOST__", "'opener'", "'window'",   "'webview'",
-                           "'app'",    "'path'",   "'resources'"};
+                           "'app'",    "'path'",   "'resources'", "'image'", "'menu'"};
   ASSERT_THAT(c.globalScripts.size(), Eq(std::size(members)));
   for (std::size_t i = 0; i < std::size(members); ++i) {
     EXPECT_NE(c.globalScripts[i].find(members[i]), std::string_view::npos) << members[i];

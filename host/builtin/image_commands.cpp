@@ -1,0 +1,159 @@
+#include "host/builtin/image_commands.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "bridge/arguments.h"
+#include "host/bounded_read.h"
+
+namespace orvex::host {
+namespace {
+
+using Read = std::expected<std::vector<std::uint8_t>, std::string>;
+
+std::expected<std::uint32_t, std::string> readSide(const CommandCall& call, std::string_view key) {
+  auto side = readUnsignedArgument(call, call.command, key);
+  if (!side) return std::unexpected(std::move(side.error()));
+  if (*side == 0 || *side > kImageLimits.maxSide) {
+    return std::unexpected(invalidArgsMessage(key, call.command,
+                                              "expected 1 to " +
+                                                  std::to_string(kImageLimits.maxSide) +
+                                                  " pixels, got " + std::to_string(*side)));
+  }
+  return static_cast<std::uint32_t>(*side);
+}
+
+std::expected<Image, std::string> imageFromPixels(const CommandCall& call) {
+  auto width = readSide(call, "width");
+  if (!width) return std::unexpected(std::move(width.error()));
+  auto height = readSide(call, "height");
+  if (!height) return std::unexpected(std::move(height.error()));
+  if (!imageSizeAllowed(*width, *height)) {
+    return std::unexpected(oversizedImageMessage(*width, *height));
+  }
+  const std::size_t expected = std::size_t{*width} * *height * 4;
+  auto rgba = readBytesArgument(call, call.command, "rgba", expected);
+  if (!rgba) return std::unexpected(std::move(rgba.error()));
+  if (rgba->size() != expected) {
+    return std::unexpected(invalidArgsMessage("rgba", call.command,
+                                              "invalid length " + std::to_string(rgba->size()) +
+                                                  ", expected " + std::to_string(expected) +
+                                                  " bytes (width * height * 4)"));
+  }
+  return Image{static_cast<int>(*width), static_cast<int>(*height), std::move(*rgba)};
+}
+
+Read readImageFile(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    return std::unexpected("the image file could not be read: " + path.string() + " is not a file");
+  }
+  // One byte more than allowed, so that the header check sees a file over the bound.
+  auto text = readFileBounded(path, kImageLimits.maxEncodedBytes + 1);
+  if (!text) return std::unexpected("the image file could not be read: " + text.error());
+  return std::vector<std::uint8_t>(text->begin(), text->end());
+}
+
+}  // namespace
+
+std::string tooManyImagesMessage() {
+  return "the page holds too many images (at most " + std::to_string(kImageLimits.maxPerDocument) +
+         "); close some first";
+}
+
+std::expected<Image, std::string> checkedDecode(const ImageDecoder& decoder,
+                                                std::span<const std::uint8_t> bytes) {
+  auto header = readImageHeader(bytes);
+  if (!header) return std::unexpected(std::move(header.error()));
+  auto image = decoder.decode(bytes, *header);
+  if (!image) return image;
+  const bool sameSize = header->format == ImageFormat::Ico ||
+                        (static_cast<std::uint32_t>(image->width) == header->width &&
+                         static_cast<std::uint32_t>(image->height) == header->height);
+  if (image->width <= 0 || image->height <= 0 || !sameSize ||
+      !imageSizeAllowed(static_cast<std::uint64_t>(image->width),
+                        static_cast<std::uint64_t>(image->height)) ||
+      image->rgba.size() != std::size_t(image->width) * std::size_t(image->height) * 4) {
+    return std::unexpected(damagedImageMessage("its pixels do not match its header"));
+  }
+  return image;
+}
+
+void ImageCommands::decodeLater(CommandCall call, std::move_only_function<Read()> read) {
+  auto work = [this, call = std::move(call), read = std::move(read)]() mutable {
+    auto bytes = read();
+    if (!bytes) {
+      call.reply.reject(Json(std::move(bytes.error())));
+      return;
+    }
+    auto image = checkedDecode(*decoder_, *bytes);
+    if (!image) {
+      call.reply.reject(Json(std::move(image.error())));
+      return;
+    }
+    call.reply.resolve(table_.add(call.webviewLabel, ResourceKind::Image,
+                                  std::make_shared<Image>(std::move(*image))));
+  };
+  if (app_ != nullptr) {
+    app_->runAsync(std::move(work));
+  } else {
+    work();
+  }
+}
+
+bool ImageCommands::handle(CommandCall call) {
+  const std::string command = call.command;
+  const bool makes = command == "new" || command == "from_bytes" || command == "from_path";
+  if (makes &&
+      table_.count(call.webviewLabel, ResourceKind::Image) >= kImageLimits.maxPerDocument) {
+    call.reply.reject(Json(tooManyImagesMessage()));
+    return true;
+  }
+  if (command == "new") {
+    auto image = imageFromPixels(call);
+    if (!image) {
+      call.reply.reject(Json(std::move(image.error())));
+    } else {
+      call.reply.resolve(table_.add(call.webviewLabel, ResourceKind::Image,
+                                    std::make_shared<Image>(std::move(*image))));
+    }
+    return true;
+  }
+  if (command == "from_bytes") {
+    auto bytes = readBytesArgument(call, command, "bytes", kImageLimits.maxEncodedBytes);
+    if (!bytes) {
+      call.reply.reject(Json(std::move(bytes.error())));
+      return true;
+    }
+    decodeLater(std::move(call),
+                [bytes = std::move(*bytes)]() mutable -> Read { return std::move(bytes); });
+    return true;
+  }
+  if (command == "from_path") {
+    auto path = readTextArgument(call, command, "path");
+    if (!path) {
+      call.reply.reject(Json(std::move(path.error())));
+      return true;
+    }
+    decodeLater(std::move(call),
+                [path = std::filesystem::path(*path)] { return readImageFile(path); });
+    return true;
+  }
+  if (command != "rgba" && command != "size") return false;
+  auto rid = readUnsignedArgument(call, command, "rid");
+  if (!rid) {
+    call.reply.reject(Json(std::move(rid.error())));
+    return true;
+  }
+  auto image = table_.get<const Image>(call.webviewLabel, *rid, ResourceKind::Image);
+  if (!image) {
+    call.reply.reject(Json(std::move(image.error())));
+  } else if (command == "size") {
+    call.reply.resolve({{"width", (*image)->width}, {"height", (*image)->height}});
+  } else {
+    call.reply.resolve(Json((*image)->rgba));
+  }
+  return true;
+}
+
+}  // namespace orvex::host
