@@ -19,6 +19,7 @@
 #include "host/gtk/desktop_services.h"
 #include "host/gtk/gobject_ptr.h"
 #include "host/gtk/gtk_windows.h"
+#include "host/gtk/status_notifier.h"
 #include "host/router.h"
 #include "host/worker_pool.h"
 
@@ -50,6 +51,7 @@ struct Application::Native final : AppHandle {
   // What the window and webview groups measure; they outlive the groups that use them.
   DesktopColorScheme colorScheme;
   GtkWindows windowSystem{windows, colorScheme};
+  StatusNotifierTray tray{context.settings.appIdentifier};
   std::vector<std::unique_ptr<Extension>> builtins;
   Router router;
   BridgeTransport transport;
