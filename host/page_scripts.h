@@ -11,6 +11,7 @@ namespace orvex::embedded {
 std::string_view host_internals_script();
 std::string_view host_relay_script();
 std::string_view host_global_bridge_script();
+std::string_view host_tray_script();
 }  // namespace orvex::embedded
 
 namespace orvex::host {
@@ -28,6 +29,10 @@ std::string relayScript(std::string_view localOrigin);
 
 // The global bridge object __HOST__, one of the program's global scripts.
 inline std::string_view globalBridgeScript() { return embedded::host_global_bridge_script(); }
+
+// Defines `__HOST__.tray`, thin functions over the tray group's commands, when the global bridge
+// object exists. One of the program's global scripts, after the bridge script.
+inline std::string_view trayPageScript() { return embedded::host_tray_script(); }
 
 // Name of the isolated script world and of the message channel registered only in it.
 inline constexpr const char* kBridgeWorld = "orvex-bridge";

@@ -74,7 +74,8 @@ AppContext generateContext() {
   context.windowIcon = defaultWindowIcon();
   context.policy = programPolicy();
   if (s.injectGlobalBridge) {
-    context.globalScripts = {host::globalBridgeScript(), opener::openerPageScript()};
+    context.globalScripts = {host::globalBridgeScript(), opener::openerPageScript(),
+                             host::trayPageScript()};
   }
   return context;
 }

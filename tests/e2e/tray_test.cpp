@@ -274,9 +274,16 @@ TEST(TrayIcons, AnIconRegistersAgainWhenTheTrayComesBackAndGoesWithItsDocument) 
   TrayPage page;
   ASSERT_TRUE(page.start());
   AppHarness& app = page.app;
-  ASSERT_EQ(Json::parse(invoke(page.app, "new", "{}"))[0], "ok");
+  // Through the page-side functions this time.
+  const Json made =
+      Json::parse(app.callAsync("const made = await __HOST__.tray.create({id: 'a', title: 'T'});"
+                                "await __HOST__.tray.setTooltip(made.rid, 'Tip');"
+                                "return [made, await __HOST__.tray.getById('a')];"));
+  ASSERT_EQ(made[0]["id"], "a");
+  EXPECT_EQ(made[0]["rid"], made[1]);
   const std::string name = page.registered(0);
   ASSERT_FALSE(name.empty());
+  EXPECT_EQ(textProperty(app, page.watcher->bus(), name, "ToolTip"), "('', [], 'Tip', '')");
 
   // The desktop's panel restarts: a new watcher, which knows of no icons.
   page.watcher.reset();

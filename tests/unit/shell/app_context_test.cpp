@@ -110,12 +110,13 @@ TEST(AppContextTest, CarriesTheDefaultWindowIconAsStraightRgba) {
   EXPECT_THAT(c.windowIcon.rgba.size(), Eq(4096u));
 }
 
-TEST(AppContextTest, CarriesThePolicyAndTheTwoGlobalScriptsInOrder) {
+TEST(AppContextTest, CarriesThePolicyAndTheGlobalScriptsInOrder) {
   const AppContext c = generateContext();
   EXPECT_THAT(c.policy.allowed().size(), Eq(94u));
-  ASSERT_THAT(c.globalScripts.size(), Eq(2u));
+  ASSERT_THAT(c.globalScripts.size(), Eq(3u));
   EXPECT_NE(c.globalScripts[0].find("__HOST__"), std::string_view::npos);
   EXPECT_NE(c.globalScripts[1].find("opener"), std::string_view::npos);
+  EXPECT_NE(c.globalScripts[2].find("'tray'"), std::string_view::npos);
   EXPECT_FALSE(c.assets.entries().empty());
 }
 
