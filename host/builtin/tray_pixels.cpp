@@ -49,8 +49,4 @@ std::expected<std::vector<std::uint8_t>, std::string> argbNetworkOrder(const Ima
   return reorder(image, {3, 0, 1, 2});
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> bgraTopDown(const Image& image) {
-  return reorder(image, {2, 1, 0, 3});
-}
-
 }  // namespace orvex::host

@@ -21,8 +21,4 @@ std::expected<void, std::string> usableAsTrayIcon(const Image& image);
 // larger than kMaxTrayIconSide on a side, or its pixel buffer does not match its size.
 std::expected<std::vector<std::uint8_t>, std::string> argbNetworkOrder(const Image& image);
 
-// The same pixels in the order of a 32-bit top-down device-independent bitmap: B, G, R, A,
-// straight alpha, as an icon's colour bitmap takes them.
-std::expected<std::vector<std::uint8_t>, std::string> bgraTopDown(const Image& image);
-
 }  // namespace orvex::host

@@ -318,10 +318,9 @@ TEST(TrayCommands, ClicksReachTheDocumentThatMadeTheIconOnly) {
                             "buttonState": "Up", "position": {"x": 12, "y": 34}})"));
 }
 
-TEST(TrayPixels, PicturesTurnIntoTheByteOrdersOfBothTrays) {
+TEST(TrayPixels, PicturesTurnIntoTheBusTraysByteOrder) {
   Image image{.width = 2, .height = 1, .rgba = {1, 2, 3, 4, 5, 6, 7, 8}};
   EXPECT_THAT(*argbNetworkOrder(image), ElementsAre(4, 1, 2, 3, 8, 5, 6, 7));
-  EXPECT_THAT(*bgraTopDown(image), ElementsAre(3, 2, 1, 4, 7, 6, 5, 8));
   const struct {
     Image image;
     const char* text;
@@ -335,7 +334,7 @@ TEST(TrayPixels, PicturesTurnIntoTheByteOrdersOfBothTrays) {
   };
   for (const auto& c : refused) {
     EXPECT_EQ(argbNetworkOrder(c.image).error(), c.text);
-    EXPECT_EQ(bgraTopDown(c.image).error(), c.text);
+    EXPECT_EQ(usableAsTrayIcon(c.image).error(), c.text);
   }
 }
 
