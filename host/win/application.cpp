@@ -9,6 +9,7 @@
 #include "host/builtin/event_commands.h"
 #include "host/builtin/path_commands.h"
 #include "host/builtin/resources_commands.h"
+#include "host/builtin/tray_commands.h"
 #include "host/channel_scripts.h"
 #include "host/page_scripts.h"
 #include "host/win/app_identity.h"
@@ -112,6 +113,7 @@ Application::Native::Native(AppContext c, Builder b)
                                                    std::string(kToolkitVersion)));
   builtins.push_back(std::make_unique<EventCommands>(events));
   builtins.push_back(std::make_unique<ResourcesCommands>(resources));
+  builtins.push_back(std::make_unique<TrayCommands>(resources, events, tray));
   builtins.push_back(std::make_unique<PathCommands>(std::make_unique<win::KnownFolders>(),
                                                     context.settings.appIdentifier));
   router.addExtensions(builtins, builder.extensions(), *this);
