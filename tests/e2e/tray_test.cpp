@@ -252,9 +252,29 @@ TEST(TrayIcons, AnIconShowsItsLookAndMenuOnTheBusAndHearsClicksAndChoices) {
   EXPECT_EQ(textProperty(app, bus, name, "IconPixmap"), "[]");
   EXPECT_EQ(textProperty(app, bus, name, "ItemIsMenu"), "false");
 
-  // The menu's own changes reach the tray: a new layout under a new revision.
+  // The menu's own changes reach the tray: a changed item as its new properties, a new item
+  // as a new layout under a new revision.
+  std::vector<std::string> menuSignals;
+  const guint subscription = g_dbus_connection_signal_subscribe(
+      bus, nullptr, "com.canonical.dbusmenu", nullptr, menuPath.c_str(), nullptr,
+      G_DBUS_SIGNAL_FLAGS_NONE,
+      +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
+          GVariant* parameters, gpointer data) {
+        gchar* text = g_variant_print(parameters, FALSE);
+        static_cast<std::vector<std::string>*>(data)->push_back(std::string(signal) + " " + text);
+        g_free(text);
+      },
+      &menuSignals, nullptr);
+  page.menu->entries[2].checked = false;
+  page.menu->watcher();
   page.menu->entries.push_back(entry(10, host::MenuEntry::Kind::Plain, "Later"));
   page.menu->watcher();
+  ASSERT_TRUE(app.waitUntil([&] { return menuSignals.size() == 2; }));
+  g_dbus_connection_signal_unsubscribe(bus, subscription);
+  EXPECT_EQ(menuSignals[0],
+            "ItemsPropertiesUpdated ([(7, {'label': <'Muted'>, 'enabled': <true>, 'visible': "
+            "<true>, 'toggle-type': <'checkmark'>, 'toggle-state': <0>})], [])");
+  EXPECT_EQ(menuSignals[1], "LayoutUpdated (" + std::to_string(revision + 1) + ", 0)");
   layout = busCall(app, bus, name, menuPath.c_str(), "com.canonical.dbusmenu", "GetLayout",
                    g_variant_new("(ii@as)", 0, 0, g_variant_new_strv(nullptr, 0)));
   ASSERT_NE(layout, nullptr);
