@@ -1,7 +1,4 @@
-// The taskbar's tray under Wine. Wine hands each Shell_NotifyIconW call to the window of class
-// "Shell_TrayWnd" that plays the taskbar; with no desktop shown here none runs, so the test
-// plays it: a window of that class that records which calls reached it. What the taskbar then
-// draws is not observable here.
+// The taskbar's tray under Wine, with the test playing the taskbar (see taskbar_stand_in.h).
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,45 +9,13 @@
 #include "host/win/notify_tray.h"
 #include "host/win/text.h"
 #include "host/win/tray_menu.h"
+#include "tests/win/taskbar_stand_in.h"
 
 namespace orvex::host::win {
 namespace {
 
+using test::TaskbarStandIn;
 using ::testing::ElementsAre;
-
-class TaskbarStandIn {
- public:
-  TaskbarStandIn() {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &TaskbarStandIn::procedure;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"Shell_TrayWnd";
-    RegisterClassExW(&wc);
-    window_ = CreateWindowExW(0, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-  ~TaskbarStandIn() { DestroyWindow(window_); }
-  TaskbarStandIn(const TaskbarStandIn&) = delete;
-  TaskbarStandIn& operator=(const TaskbarStandIn&) = delete;
-
-  // The NIM_ message of every call that reached the taskbar, and the window it came from.
-  std::vector<DWORD> calls;
-  std::vector<HWND> from;
-
- private:
-  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<TaskbarStandIn*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self != nullptr && message == WM_COPYDATA) {
-      self->calls.push_back(static_cast<DWORD>(reinterpret_cast<COPYDATASTRUCT*>(lParam)->dwData));
-      self->from.push_back(reinterpret_cast<HWND>(wParam));
-      return TRUE;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-  HWND window_ = nullptr;
-};
 
 TrayLook lookWithIcon() {
   auto image = std::make_shared<Image>();

@@ -16,6 +16,7 @@
 #include "local_pages/local_origin_handler.h"
 #include "opener/recording_launcher.h"
 #include "shell/assemble.h"
+#include "tests/win/taskbar_stand_in.h"
 #include "tests/win/thread_windows.h"
 #include "tests/win/webview/fake_runtime.h"
 
@@ -101,16 +102,17 @@ TEST_F(BindingTest, EverySettingOfTheTableIsApplied) {
   EXPECT_NE(runtime.indexOf("Controller.put_AllowExternalDrop 0"), std::string::npos);
 }
 
-TEST_F(BindingTest, FourScriptsInOrderThenFiltersThenTheFirstNavigation) {
+TEST_F(BindingTest, FiveScriptsInOrderThenFiltersThenTheFirstNavigation) {
   AppContext context = generateContext();
-  ASSERT_EQ(runtime.scripts.size(), 4u);
-  // The host's set-up (its key and the relay), the global bridge, then the opener's two
-  // scripts, each in a function of its own.
+  ASSERT_EQ(runtime.scripts.size(), 5u);
+  // The host's set-up (its key and the relay), the global bridge, the opener's page functions,
+  // the tray's, then the opener's link script in a function of its own.
   EXPECT_NE(runtime.scripts[0].find(widen(key())), std::wstring::npos);
   EXPECT_NE(runtime.scripts[0].find(L"http://ipc.localhost/"), std::wstring::npos);
   EXPECT_EQ(runtime.scripts[1], widen(context.globalScripts.at(0)));
   EXPECT_EQ(runtime.scripts[2], widen(context.globalScripts.at(1)));
-  EXPECT_TRUE(runtime.scripts[3].starts_with(L"(function () {")) << narrow(runtime.scripts[3]);
+  EXPECT_EQ(runtime.scripts[3], widen(context.globalScripts.at(2)));
+  EXPECT_TRUE(runtime.scripts[4].starts_with(L"(function () {")) << narrow(runtime.scripts[4]);
 
   const std::size_t navigation = runtime.indexOf("WebView.Navigate ");
   ASSERT_NE(navigation, std::string::npos);
@@ -239,6 +241,36 @@ TEST_F(BindingTest, ListenersGoWithTheDocumentThatRegisteredThem) {
   events.listen("main", "ping", 1);
   events.emit("ping", Json("third"));
   EXPECT_EQ(deliveries(), 2);
+}
+
+TEST_F(BindingTest, TrayIconsOfThePageHearItsClicksAndGoWithItsDocument) {
+  win::test::TaskbarStandIn taskbar;
+  auto call = [&](const std::string& command, const Json& args) {
+    FakeRequest request = getRequest("http://ipc.localhost/plugin%3Atray%7C" + command);
+    request.method = L"POST";
+    request.headers.emplace_back(L"Origin", L"http://orvex.localhost");
+    request.body = callText("plugin:tray|" + command, args, key());
+    return Json::parse(runtime.request(request).body);
+  };
+  const Json made = call("new", {{"id", "status"}, {"tooltip", "Orvex"}});
+  ASSERT_EQ(made["ok"], true) << made.dump();
+  EXPECT_EQ(made["value"][1], "status");
+  EXPECT_EQ(call("get_by_id", {{"id", "status"}})["value"], made["value"][0]);
+  EXPECT_EQ(call("set_visible", {{"rid", made["value"][0]}, {"visible", false}})["ok"], true);
+
+  const auto trayDeliveries = [&] {
+    return std::count_if(runtime.log.begin(), runtime.log.end(), [](const std::string& entry) {
+      return entry.starts_with("WebView.ExecuteScript") && entry.find("tray-event") != entry.npos;
+    });
+  };
+  app->native().events.listen("main", kTrayEvent, 1);
+  SendMessageW(app->native().tray.window(), win::NotifyTray::kCallbackMessage, MAKEWPARAM(5, 6),
+               MAKELPARAM(WM_LBUTTONUP, 1));
+  EXPECT_EQ(trayDeliveries(), 1);
+
+  runtime.loadNewDocument();
+  EXPECT_EQ(taskbar.calls, (std::vector<DWORD>{NIM_ADD, NIM_SETVERSION, NIM_MODIFY, NIM_DELETE}));
+  EXPECT_EQ(call("get_by_id", {{"id", "status"}})["value"], nullptr);
 }
 
 TEST_F(BindingTest, BoundsFollowResizeAndScaleChangesVisibilityAndFocusFollowTheWindow) {
