@@ -156,6 +156,52 @@ std::expected<double, std::string> readNumberArgument(const CommandCall& call,
   return (*member)->get<double>();
 }
 
+std::expected<std::optional<std::uint64_t>, std::string> readOptionalUnsignedArgument(
+    const CommandCall& call, std::string_view command, std::string_view key) {
+  auto member = findMember(call, command, key);
+  if (!member) return std::unexpected(std::move(member.error()));
+  if (*member == nullptr || (*member)->is_null()) return std::optional<std::uint64_t>();
+  if (!(*member)->is_number_unsigned()) {
+    return std::unexpected(wrongType(command, key, **member, "u64"));
+  }
+  return (*member)->get<std::uint64_t>();
+}
+
+std::expected<bool, std::string> readBoolArgument(const CommandCall& call, std::string_view command,
+                                                  std::string_view key) {
+  auto member = findMember(call, command, key);
+  if (!member) return std::unexpected(std::move(member.error()));
+  if (*member == nullptr) return std::unexpected(missingKey(command, key));
+  if (!(*member)->is_boolean()) {
+    return std::unexpected(wrongType(command, key, **member, "a boolean"));
+  }
+  return (*member)->get<bool>();
+}
+
+std::expected<std::optional<bool>, std::string> readOptionalBoolArgument(const CommandCall& call,
+                                                                         std::string_view command,
+                                                                         std::string_view key) {
+  auto member = findMember(call, command, key);
+  if (!member) return std::unexpected(std::move(member.error()));
+  if (*member == nullptr || (*member)->is_null()) return std::optional<bool>();
+  if (!(*member)->is_boolean()) {
+    return std::unexpected(wrongType(command, key, **member, "a boolean"));
+  }
+  return (*member)->get<bool>();
+}
+
+std::expected<std::optional<std::string>, std::string> readOptionalTextArgument(
+    const CommandCall& call, std::string_view command, std::string_view key, std::size_t maxBytes) {
+  auto text = readOptionalTextArgument(call, command, key);
+  if (text && *text && (*text)->size() > maxBytes) {
+    return std::unexpected(invalidArgsMessage(key, command,
+                                              "invalid length " + std::to_string((*text)->size()) +
+                                                  ", expected at most " + std::to_string(maxBytes) +
+                                                  " bytes"));
+  }
+  return text;
+}
+
 std::expected<std::optional<std::string>, std::string> readOptionalTextArgument(
     const CommandCall& call, std::string_view command, std::string_view key) {
   auto member = findMember(call, command, key);

@@ -42,9 +42,26 @@ std::expected<double, std::string> readNumberArgument(const CommandCall& call,
                                                       std::string_view command,
                                                       std::string_view key);
 
+// The same for an optional number: absent or null give none (an object a page may leave unset).
+std::expected<std::optional<std::uint64_t>, std::string> readOptionalUnsignedArgument(
+    const CommandCall& call, std::string_view command, std::string_view key);
+
+// A boolean under `key`.
+std::expected<bool, std::string> readBoolArgument(const CommandCall& call, std::string_view command,
+                                                  std::string_view key);
+
+// The same for an optional boolean: absent or null give none.
+std::expected<std::optional<bool>, std::string> readOptionalBoolArgument(const CommandCall& call,
+                                                                         std::string_view command,
+                                                                         std::string_view key);
+
 // The same for an optional text: absent or null give none; any other kind is an error.
 std::expected<std::optional<std::string>, std::string> readOptionalTextArgument(
     const CommandCall& call, std::string_view command, std::string_view key);
+
+// The same, with a text longer than `maxBytes` (in UTF-8) refused rather than kept.
+std::expected<std::optional<std::string>, std::string> readOptionalTextArgument(
+    const CommandCall& call, std::string_view command, std::string_view key, std::size_t maxBytes);
 
 // A list of texts under `key`, at most `maxItems` of them; more is an error rather than work.
 std::expected<std::vector<std::string>, std::string> readTextListArgument(const CommandCall& call,

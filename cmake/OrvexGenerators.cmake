@@ -35,11 +35,13 @@ function(orvex_embed_text target symbol input)
   orvex_tool_path(tool orvex_embed_text)
   orvex_tool_depends(dep orvex_embed_text)
   set(out "${CMAKE_BINARY_DIR}/generated/embedded/${symbol}.cpp")
+  # Further inputs are appended to the first, in order, as one text.
+  set(inputs "${input}" ${ARGN})
   add_custom_command(
     OUTPUT "${out}"
-    COMMAND "${tool}" "${symbol}" "${input}" "${out}.tmp"
+    COMMAND "${tool}" "${symbol}" "${out}.tmp" ${inputs}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${out}.tmp" "${out}"
-    DEPENDS "${input}" ${dep}
+    DEPENDS ${inputs} ${dep}
     COMMENT "Embedding ${input}"
     VERBATIM)
   target_sources(${target} PRIVATE "${out}")

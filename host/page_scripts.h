@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -12,14 +11,6 @@ namespace orvex::embedded {
 std::string_view host_internals_script();
 std::string_view host_relay_script();
 std::string_view host_global_bridge_script();
-// Generated from host/builtin/scripts/*.js.
-std::string_view host_window_group_script();
-std::string_view host_webview_group_script();
-std::string_view host_app_group_script();
-std::string_view host_path_group_script();
-std::string_view host_resources_group_script();
-std::string_view host_image_group_script();
-std::string_view host_menu_group_script();
 }  // namespace orvex::embedded
 
 namespace orvex::host {
@@ -35,17 +26,10 @@ std::string eventDeliveryScript(const Json& message);
 // The relay that runs in the host's isolated script world.
 std::string relayScript(std::string_view localOrigin);
 
-// The global bridge object __HOST__, one of the program's global scripts.
+// The global bridge object __HOST__ with the members of the built-in groups (window, webview,
+// app, path, resources, image, menu, tray; host/builtin/scripts), one of the program's global
+// scripts.
 inline std::string_view globalBridgeScript() { return embedded::host_global_bridge_script(); }
-
-// The built-in groups' members of __HOST__ (window, webview, app, path, resources, image, menu),
-// global scripts that run after the bridge script; each does nothing where __HOST__ is missing.
-inline std::array<std::string_view, 7> builtinGroupScripts() {
-  return {embedded::host_window_group_script(), embedded::host_webview_group_script(),
-          embedded::host_app_group_script(), embedded::host_path_group_script(),
-          embedded::host_resources_group_script(), embedded::host_image_group_script(),
-          embedded::host_menu_group_script()};
-}
 
 // Name of the isolated script world and of the message channel registered only in it.
 inline constexpr const char* kBridgeWorld = "orvex-bridge";

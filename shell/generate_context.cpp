@@ -1,6 +1,3 @@
-#include <algorithm>
-#include <iterator>
-
 #include "bridge/program_policy.h"
 #include "host/page_scripts.h"
 #include "local_pages/page_assets.h"
@@ -78,7 +75,6 @@ AppContext generateContext() {
   context.policy = programPolicy();
   if (s.injectGlobalBridge) {
     context.globalScripts = {host::globalBridgeScript(), opener::openerPageScript()};
-    std::ranges::copy(host::builtinGroupScripts(), std::back_inserter(context.globalScripts));
   }
   return context;
 }

@@ -1,25 +1,31 @@
-// Writes a C++ source that holds a text file's bytes as a string_view constant.
-// Usage: orvex_embed_text <symbol> <input> <output>
+// Writes a C++ source that holds the bytes of one or more text files, one after the other, as a
+// string_view constant.
+// Usage: orvex_embed_text <symbol> <output> <input>...
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: orvex_embed_text <symbol> <input> <output>\n";
+  if (argc < 4) {
+    std::cerr << "usage: orvex_embed_text <symbol> <output> <input>...\n";
     return 2;
   }
   const std::string symbol = argv[1];
-  std::ifstream in(argv[2], std::ios::binary);
-  if (!in) {
-    std::cerr << "cannot read " << argv[2] << "\n";
-    return 1;
+  std::string text;
+  std::string sources;
+  for (int i = 3; i < argc; ++i) {
+    std::ifstream in(argv[i], std::ios::binary);
+    if (!in) {
+      std::cerr << "cannot read " << argv[i] << "\n";
+      return 1;
+    }
+    text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    sources += (i == 3 ? "" : ", ") + std::string(argv[i]);
   }
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 
-  std::ofstream out(argv[3], std::ios::binary);
-  out << "// Generated from " << argv[2] << "; do not edit.\n"
+  std::ofstream out(argv[2], std::ios::binary);
+  out << "// Generated from " << sources << "; do not edit.\n"
       << "#include <string_view>\n\nnamespace orvex::embedded {\n\n"
       << "// Byte-exact: written as escaped bytes so no line-end or encoding conversion applies.\n"
       << "static constexpr char k_" << symbol << "[] = \"";

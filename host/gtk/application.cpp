@@ -8,6 +8,7 @@
 #include "host/builtin/menu_commands.h"
 #include "host/builtin/path_commands.h"
 #include "host/builtin/resources_commands.h"
+#include "host/builtin/tray_commands.h"
 #include "host/builtin/window_commands.h"
 #include "host/builtin/xdg_folders.h"
 #include "host/gtk/context_menu.h"
@@ -101,6 +102,7 @@ Application::Native::Native(AppContext c, Builder b)
   builtins.push_back(std::make_unique<PathCommands>(
       std::make_unique<XdgFolders>(XdgFolders::live()), context.settings.appIdentifier));
   builtins.push_back(std::make_unique<ResourcesCommands>(resources));
+  builtins.push_back(std::make_unique<TrayCommands>(resources, events, tray));
   builtins.push_back(std::make_unique<WindowCommands>(windowSystem, context.settings.windows));
   builtins.push_back(std::make_unique<WebviewCommands>(windowSystem, context.settings.windows));
   router.addExtensions(builtins, builder.extensions(), *this);

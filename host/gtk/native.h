@@ -20,6 +20,7 @@
 #include "host/gtk/gobject_ptr.h"
 #include "host/gtk/gtk_menus.h"
 #include "host/gtk/gtk_windows.h"
+#include "host/gtk/status_notifier.h"
 #include "host/router.h"
 #include "host/worker_pool.h"
 
@@ -54,6 +55,8 @@ struct Application::Native final : AppHandle {
   GtkWindows windowSystem{windows, colorScheme};
   // Menu bars and context menus that pages ask for.
   GtkMenus menus{windows, context.product};
+  // Icons that pages put into the desktop's tray.
+  StatusNotifierTray tray{context.settings.appIdentifier};
   std::vector<std::unique_ptr<Extension>> builtins;
   Router router;
   BridgeTransport transport;

@@ -11,6 +11,7 @@
 #include "host/builtin/menu_commands.h"
 #include "host/builtin/path_commands.h"
 #include "host/builtin/resources_commands.h"
+#include "host/builtin/tray_commands.h"
 #include "host/builtin/window_commands.h"
 #include "host/channel_scripts.h"
 #include "host/page_scripts.h"
@@ -120,6 +121,7 @@ Application::Native::Native(AppContext c, Builder b)
       std::make_unique<ImageCommands>(resources, std::make_shared<const win::WicDecoder>()));
   builtins.push_back(std::make_unique<MenuCommands>(resources, events, menus));
   builtins.push_back(std::make_unique<ResourcesCommands>(resources));
+  builtins.push_back(std::make_unique<TrayCommands>(resources, events, tray));
   builtins.push_back(std::make_unique<PathCommands>(std::make_unique<win::KnownFolders>(),
                                                     context.settings.appIdentifier));
   builtins.push_back(std::make_unique<WindowCommands>(windowSystem, context.settings.windows));

@@ -18,6 +18,7 @@
 #include "host/win/file_drop_target.h"
 #include "host/win/find_bar.h"
 #include "host/win/main_window.h"
+#include "host/win/notify_tray.h"
 #include "host/win/single_instance.h"
 #include "host/win/site_bar.h"
 #include "host/win/ui_thread.h"
@@ -61,6 +62,8 @@ struct Application::Native final : AppHandle {
   std::unique_ptr<win::UiThread> ui;
   std::vector<std::unique_ptr<NativeWindow>> windows;
   EventHub events;
+  // Before the objects, so that the tray's window outlives every icon in it.
+  win::NotifyTray tray;
   // The objects pages made (images, menus, tray icons), each its document's.
   ResourceTable resources;
   // What the window and webview groups measure; they outlive the groups that use them.

@@ -92,8 +92,7 @@ TEST_F(BridgeTest, LocalPageCallsAreRoutedWithTheirExactTexts) {
        R"(["err","Command plugin:nothing|here not allowed by ACL"])"},
       {"__HOST__.core.invoke('plugin:opener|open_path', {path: '/'})",
        R"(["err","Command plugin:opener|open_path not allowed by ACL"])"},
-      {"__HOST__.core.invoke('plugin:tray|new', {})",
-       R"(["err","Command plugin:tray|new not found: this application has no tray plugin"])"},
+      {"__HOST__.core.invoke('plugin:tray|get_by_id', {id: 'x'})", R"(["ok",null])"},
       {"__HOST__.core.invoke('plugin:window|title')", R"(["ok","Orvex"])"},
       {"__HOST__.core.invoke('plugin:window|get_all_windows')", R"(["ok",["main"]])"},
   };

@@ -319,4 +319,74 @@ void DesktopPortalStandIn::mock(const char* method, GVariant* parameters) {
   g_variant_unref(reply);
 }
 
+namespace {
+
+constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
+
+// A template rather than methods added once it runs: a tray icon registers the moment the name
+// appears, before a method added afterwards would be there.
+constexpr const char* kWatcherTemplate = R"(import dbus
+BUS_NAME = 'org.kde.StatusNotifierWatcher'
+MAIN_OBJ = '/StatusNotifierWatcher'
+MAIN_IFACE = 'org.kde.StatusNotifierWatcher'
+SYSTEM_BUS = False
+
+def load(mock, parameters):
+    mock.AddMethods(MAIN_IFACE, [
+        ('RegisterStatusNotifierItem', 's', '', ''),
+        ('RegisterStatusNotifierHost', 's', '', ''),
+    ])
+    mock.AddProperties(MAIN_IFACE, {
+        'IsStatusNotifierHostRegistered': True,
+        'ProtocolVersion': dbus.Int32(0),
+        'RegisteredStatusNotifierItems': dbus.Array([], signature='s'),
+    })
+)";
+
+}  // namespace
+
+TrayWatcherStandIn::TrayWatcherStandIn() {
+  const std::string file = temporaryFolder() + "/status_notifier_watcher.py";
+  std::ofstream(file) << kWatcherTemplate;
+  const MockService service = startMock({"--template", file}, kWatcher, "tray stand-in");
+  pid_ = service.pid;
+  bus_ = service.bus;
+}
+
+TrayWatcherStandIn::~TrayWatcherStandIn() {
+  if (bus_) g_object_unref(bus_);
+  stop(pid_);
+}
+
+std::vector<std::string> TrayWatcherStandIn::registered() {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus_, kWatcher, "/StatusNotifierWatcher", "org.freedesktop.DBus.Mock", "GetMethodCalls",
+      g_variant_new("(s)", "RegisterStatusNotifierItem"), G_VARIANT_TYPE("(a(tav))"),
+      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+  if (reply == nullptr) {
+    std::string message = error->message;
+    g_error_free(error);
+    throw std::runtime_error("cannot read the tray stand-in's calls: " + message);
+  }
+  std::vector<std::string> services;
+  GVariantIter* iter = nullptr;
+  g_variant_get(reply, "(a(tav))", &iter);
+  guint64 time = 0;
+  GVariantIter* args = nullptr;
+  while (g_variant_iter_next(iter, "(tav)", &time, &args)) {
+    GVariant* boxed = nullptr;
+    if (g_variant_iter_next(args, "v", &boxed)) {
+      if (g_variant_is_of_type(boxed, G_VARIANT_TYPE_STRING)) {
+        services.emplace_back(g_variant_get_string(boxed, nullptr));
+      }
+      g_variant_unref(boxed);
+    }
+    g_variant_iter_free(args);
+  }
+  g_variant_iter_free(iter);
+  g_variant_unref(reply);
+  return services;
+}
+
 }  // namespace orvex::testing

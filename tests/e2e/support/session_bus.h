@@ -87,4 +87,23 @@ class DesktopPortalStandIn {
   GDBusConnection* bus_ = nullptr;
 };
 
+// The desktop's tray, played by python-dbusmock as the StatusNotifierWatcher that tray icons
+// register with. It records every registration.
+class TrayWatcherStandIn {
+ public:
+  TrayWatcherStandIn();
+  ~TrayWatcherStandIn();
+  TrayWatcherStandIn(const TrayWatcherStandIn&) = delete;
+  TrayWatcherStandIn& operator=(const TrayWatcherStandIn&) = delete;
+
+  // The services registered so far, in order.
+  std::vector<std::string> registered();
+  // The stand-in's own connection, for looking at what registered.
+  GDBusConnection* bus() const { return bus_; }
+
+ private:
+  pid_t pid_ = -1;
+  GDBusConnection* bus_ = nullptr;
+};
+
 }  // namespace orvex::testing

@@ -113,13 +113,13 @@ TEST(AppContextTest, CarriesTheDefaultWindowIconAsStraightRgba) {
 TEST(AppContextTest, CarriesThePolicyAndTheGlobalScriptsInOrder) {
   const AppContext c = generateContext();
   EXPECT_THAT(c.policy.allowed().size(), Eq(94u));
-  // The bridge first, then the members that the opener and the built-in groups add to it.
-  const char* members[] = {"__HOST__", "'opener'", "'window'",   "'webview'",
-                           "'app'",    "'path'",   "'resources'", "'image'", "'menu'"};
-  ASSERT_THAT(c.globalScripts.size(), Eq(std::size(members)));
-  for (std::size_t i = 0; i < std::size(members); ++i) {
-    EXPECT_NE(c.globalScripts[i].find(members[i]), std::string_view::npos) << members[i];
+  // The bridge with its members of the built-in groups, then the opener's member of it.
+  ASSERT_THAT(c.globalScripts.size(), Eq(2u));
+  for (const char* member : {"__HOST__", "'window'", "'webview'", "'app'", "'path'", "'resources'",
+                             "'image'", "'menu'", "'tray'"}) {
+    EXPECT_NE(c.globalScripts[0].find(member), std::string_view::npos) << member;
   }
+  EXPECT_NE(c.globalScripts[1].find("'opener'"), std::string_view::npos);
   EXPECT_FALSE(c.assets.entries().empty());
 }
 

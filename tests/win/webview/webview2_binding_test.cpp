@@ -22,6 +22,7 @@
 #include "opener/recording_launcher.h"
 #include "shell/assemble.h"
 #include "shell/panic.h"
+#include "tests/win/taskbar_stand_in.h"
 #include "tests/win/thread_windows.h"
 #include "tests/win/webview/data_object.h"
 #include "tests/win/webview/fake_runtime.h"
@@ -249,6 +250,36 @@ TEST_F(BindingTest, ListenersGoWithTheDocumentThatRegisteredThem) {
   events.listen("main", "ping", 1);
   events.emit("ping", Json("third"));
   EXPECT_EQ(deliveries(), 2);
+}
+
+TEST_F(BindingTest, TrayIconsOfThePageHearItsClicksAndGoWithItsDocument) {
+  win::test::TaskbarStandIn taskbar;
+  auto call = [&](const std::string& command, const Json& args) {
+    FakeRequest request = getRequest("http://ipc.localhost/plugin%3Atray%7C" + command);
+    request.method = L"POST";
+    request.headers.emplace_back(L"Origin", L"http://orvex.localhost");
+    request.body = callText("plugin:tray|" + command, args, key());
+    return Json::parse(runtime.request(request).body);
+  };
+  const Json made = call("new", {{"id", "status"}, {"tooltip", "Orvex"}});
+  ASSERT_EQ(made["ok"], true) << made.dump();
+  EXPECT_EQ(made["value"][1], "status");
+  EXPECT_EQ(call("get_by_id", {{"id", "status"}})["value"], made["value"][0]);
+  EXPECT_EQ(call("set_visible", {{"rid", made["value"][0]}, {"visible", false}})["ok"], true);
+
+  const auto trayDeliveries = [&] {
+    return std::count_if(runtime.log.begin(), runtime.log.end(), [](const std::string& entry) {
+      return entry.starts_with("WebView.ExecuteScript") && entry.find("tray-event") != entry.npos;
+    });
+  };
+  app->native().events.listen("main", kTrayEvent, 1);
+  SendMessageW(app->native().tray.window(), win::NotifyTray::kCallbackMessage, MAKEWPARAM(5, 6),
+               MAKELPARAM(WM_LBUTTONUP, 1));
+  EXPECT_EQ(trayDeliveries(), 1);
+
+  runtime.loadNewDocument();
+  EXPECT_EQ(taskbar.calls, (std::vector<DWORD>{NIM_ADD, NIM_SETVERSION, NIM_MODIFY, NIM_DELETE}));
+  EXPECT_EQ(call("get_by_id", {{"id", "status"}})["value"], nullptr);
 }
 
 TEST_F(BindingTest, BoundsFollowResizeAndScaleChangesVisibilityAndFocusFollowTheWindow) {
