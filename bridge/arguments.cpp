@@ -237,40 +237,6 @@ std::expected<std::vector<std::string>, std::string> readTextListArgument(const 
   return texts;
 }
 
-std::expected<bool, std::string> readBoolArgument(const CommandCall& call, std::string_view command,
-                                                  std::string_view key) {
-  auto member = findMember(call, command, key);
-  if (!member) return std::unexpected(std::move(member.error()));
-  if (*member == nullptr) return std::unexpected(missingKey(command, key));
-  if (!(*member)->is_boolean()) {
-    return std::unexpected(wrongType(command, key, **member, "a boolean"));
-  }
-  return (*member)->get<bool>();
-}
-
-std::expected<std::optional<bool>, std::string> readOptionalBoolArgument(const CommandCall& call,
-                                                                         std::string_view command,
-                                                                         std::string_view key) {
-  auto member = findMember(call, command, key);
-  if (!member) return std::unexpected(std::move(member.error()));
-  if (*member == nullptr || (*member)->is_null()) return std::optional<bool>();
-  if (!(*member)->is_boolean()) {
-    return std::unexpected(wrongType(command, key, **member, "a boolean"));
-  }
-  return (*member)->get<bool>();
-}
-
-std::expected<std::optional<std::uint64_t>, std::string> readOptionalUnsignedArgument(
-    const CommandCall& call, std::string_view command, std::string_view key) {
-  auto member = findMember(call, command, key);
-  if (!member) return std::unexpected(std::move(member.error()));
-  if (*member == nullptr || (*member)->is_null()) return std::optional<std::uint64_t>();
-  if (!(*member)->is_number_unsigned()) {
-    return std::unexpected(wrongType(command, key, **member, "u64"));
-  }
-  return (*member)->get<std::uint64_t>();
-}
-
 std::expected<std::vector<std::uint64_t>, std::string> readUnsignedListArgument(
     const CommandCall& call, std::string_view command, std::string_view key, std::size_t maxItems) {
   auto member = findMember(call, command, key);

@@ -69,17 +69,6 @@ std::expected<std::vector<std::string>, std::string> readTextListArgument(const 
                                                                           std::string_view key,
                                                                           std::size_t maxItems);
 
-// A yes or no under `key`.
-std::expected<bool, std::string> readBoolArgument(const CommandCall& call, std::string_view command,
-                                                  std::string_view key);
-
-// The same for an optional yes or no, and an optional whole number: absent or null give none.
-std::expected<std::optional<bool>, std::string> readOptionalBoolArgument(const CommandCall& call,
-                                                                         std::string_view command,
-                                                                         std::string_view key);
-std::expected<std::optional<std::uint64_t>, std::string> readOptionalUnsignedArgument(
-    const CommandCall& call, std::string_view command, std::string_view key);
-
 // A list of whole numbers from 0 to 2^64 - 1 (ids), at most `maxItems` of them.
 std::expected<std::vector<std::uint64_t>, std::string> readUnsignedListArgument(
     const CommandCall& call, std::string_view command, std::string_view key, std::size_t maxItems);

@@ -11,9 +11,8 @@ std::string applicationEventKey(std::string_view event) { return "app|" + std::s
 bool AppCommands::handleListener(CommandCall& call) {
   const std::string command = call.command;
   auto event = readTextArgument(call, command, "event");
-  if (event && !EventHub::validEventName(*event)) {
-    event = std::unexpected(std::string(
-        "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."));
+  if (event) {
+    if (auto problem = EventHub::eventNameProblem(*event)) event = std::unexpected(*problem);
   }
   if (!event) {
     call.reply.reject(event.error());
@@ -28,7 +27,10 @@ bool AppCommands::handleListener(CommandCall& call) {
   // The desktop raises none of the events that mobile systems send an application (back button,
   // resumed, ...): the handlers are kept only so that a page written for both works here.
   if (adding) {
-    listeners_.listen(call.webviewLabel, applicationEventKey(*event), *handler);
+    if (!listeners_.listen(call.webviewLabel, applicationEventKey(*event), *handler)) {
+      call.reply.reject(Json(std::string(EventHub::kTooManyListeners)));
+      return true;
+    }
   } else {
     listeners_.unlisten(call.webviewLabel, applicationEventKey(*event), *handler);
   }

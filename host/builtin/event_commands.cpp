@@ -9,9 +9,8 @@ namespace {
 std::expected<std::string, std::string> eventName(const CommandCall& call,
                                                   std::string_view command) {
   auto name = readTextArgument(call, command, "event");
-  if (name && !EventHub::validEventName(*name)) {
-    return std::unexpected(std::string(
-        "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."));
+  if (name) {
+    if (auto problem = EventHub::eventNameProblem(*name)) return std::unexpected(*problem);
   }
   return name;
 }
@@ -71,7 +70,10 @@ bool EventCommands::handle(CommandCall call) {
       return true;
     }
     if (command == "listen") {
-      hub_.listen(call.webviewLabel, *event, *handler);
+      if (!hub_.listen(call.webviewLabel, *event, *handler)) {
+        call.reply.reject(Json(std::string(EventHub::kTooManyListeners)));
+        return true;
+      }
     } else {
       hub_.unlisten(call.webviewLabel, *event, *handler);
     }

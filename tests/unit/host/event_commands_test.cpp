@@ -61,5 +61,39 @@ TEST(EventCommands, EmitToReachesTheNamedWebViewOnly) {
   }
 }
 
+// A page registering handlers in a loop, or with names of megabytes, is held to a bound; one that
+// stays within it loses nothing, and what it drops makes room again.
+TEST(EventCommands, ListenersAndTheirNamesAreBoundedPerPage) {
+  EventHub hub([](const std::string&, const Json&) {});
+  EventCommands events(hub);
+  const auto listen = [&](const std::string& label, const std::string& event,
+                          std::uint64_t handler) {
+    testing::ReplyRecorder recorder;
+    auto call = recorder.call("listen", Json{{"event", event}, {"handler", handler}});
+    call.webviewLabel = label;
+    EXPECT_TRUE(events.handle(std::move(call)));
+    return recorder.outcomes.at(0);
+  };
+  for (std::uint64_t h = 1; h <= EventHub::kMaxListenersPerWebview; ++h) {
+    ASSERT_TRUE(listen("main", "e" + std::to_string(h % 7), h).ok) << h;
+  }
+  const auto refused = listen("main", "late", 1'000'000);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.value, "too many event listeners in this page (at most 4096)");
+  EXPECT_TRUE(listen("main", "e1", 1).ok) << "registering a known listener again is no new one";
+  EXPECT_TRUE(listen("second", "late", 1).ok) << "another page has its own bound";
+
+  testing::ReplyRecorder recorder;
+  ASSERT_TRUE(events.handle(recorder.call("unlisten", Json{{"event", "e1"}, {"eventId", 1}})));
+  EXPECT_TRUE(listen("main", "late", 1'000'000).ok) << "a dropped listener makes room";
+  hub.forget("main");
+  EXPECT_TRUE(listen("main", "after", 1).ok);
+
+  EXPECT_TRUE(listen("main", std::string(256, 'n'), 2).ok);
+  const auto longName = listen("main", std::string(257, 'n'), 3);
+  EXPECT_FALSE(longName.ok);
+  EXPECT_EQ(longName.value, "Event name must be at most 256 characters long.");
+}
+
 }  // namespace
 }  // namespace orvex::host
