@@ -84,7 +84,9 @@ TEST(EventCommands, ListenersAndTheirNamesAreBoundedPerPage) {
   EXPECT_TRUE(listen("second", "late", 1).ok) << "another page has its own bound";
 
   testing::ReplyRecorder recorder;
-  ASSERT_TRUE(events.handle(recorder.call("unlisten", Json{{"event", "e1"}, {"eventId", 1}})));
+  ASSERT_TRUE(events.handle(
+      recorder.call("unlisten", Json{{"event", "e1"}, {"eventId", std::uint64_t{1}}})));
+  ASSERT_TRUE(recorder.outcomes.at(0).ok) << recorder.outcomes.at(0).value;
   EXPECT_TRUE(listen("main", "late", 1'000'000).ok) << "a dropped listener makes room";
   hub.forget("main");
   EXPECT_TRUE(listen("main", "after", 1).ok);
