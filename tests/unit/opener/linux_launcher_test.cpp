@@ -136,6 +136,8 @@ TEST_F(LinuxLauncher, NulIsRefusedBeforeReachingTheSystem) {
 TEST_F(LinuxLauncher, ProgramGetsTheTargetAsItsOneArgument) {
   const std::string program = (scratch() / "program.sh").string();
   ASSERT_TRUE(launcher->openTarget("https://x/?a=1 & b; rm -rf ~", program));
+  // The programs run on their own: the second may write before the first unless it starts after.
+  ASSERT_EQ(linesOf(programLog(), 1).size(), 1u);
   ASSERT_TRUE(launcher->openTarget("--help", program));
   EXPECT_EQ(linesOf(programLog(), 2),
             (std::vector<std::string>{"1|https://x/?a=1 & b; rm -rf ~", "1|./--help"}));
