@@ -34,11 +34,29 @@ Bytes pngHead(std::uint32_t width, std::uint32_t height) {
 }
 
 Bytes jpegHead(std::uint16_t width, std::uint16_t height, bool withApp0 = true) {
-  Bytes b{0xff, 0xd8};
-  if (withApp0) b.insert(b.end(), {0xff, 0xe0, 0x00, 0x04, 'J', 'F'});
-  b.insert(b.end(), {0xff, 0xff, 0xc2, 0x00, 0x0b, 0x08, static_cast<std::uint8_t>(height >> 8),
-                     static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(width >> 8),
-                     static_cast<std::uint8_t>(width), 0x01, 0x01, 0x11, 0x00});
+  const Bytes start{0xff, 0xd8};
+  const Bytes app0{0xff, 0xe0, 0x00, 0x04, 'J', 'F'};
+  const Bytes frame{0xff,
+                    0xff,
+                    0xc2,
+                    0x00,
+                    0x0b,
+                    0x08,
+                    static_cast<std::uint8_t>(height >> 8),
+                    static_cast<std::uint8_t>(height),
+                    static_cast<std::uint8_t>(width >> 8),
+                    static_cast<std::uint8_t>(width),
+                    0x01,
+                    0x01,
+                    0x11,
+                    0x00};
+  // Appended whole, not inserted from lists: the optimiser of the cross compiler misreads the
+  // latter as an overflow of the first two bytes.
+  Bytes b;
+  b.reserve(start.size() + app0.size() + frame.size());
+  b.insert(b.end(), start.begin(), start.end());
+  if (withApp0) b.insert(b.end(), app0.begin(), app0.end());
+  b.insert(b.end(), frame.begin(), frame.end());
   return b;
 }
 

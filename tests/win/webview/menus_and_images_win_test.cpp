@@ -145,11 +145,8 @@ class MenusOnWindows : public ::testing::Test {
   void SetUp() override {
     Builder builder;
     assembleProgram(builder, std::make_shared<opener::RecordingLauncher>());
-    auto built = buildApplication(
-        std::move(builder), generateContext(),
-        [this](HWND parent, const WindowSettings& settings, const win::WebViewOptions& options) {
-          return win::createWebView2(runtime.creator(), parent, settings, options);
-        });
+    auto built = buildApplication(std::move(builder), generateContext(),
+                                  win::webView2Factory(runtime.creator()));
     ASSERT_TRUE(built.has_value()) << built.error();
     app.emplace(std::move(*built));
   }

@@ -28,11 +28,8 @@ class WindowQueriesTest : public ::testing::Test {
   void build(bool devtools = false) {
     AppContext context = generateContext();
     context.settings.windows.at(0).devtools = devtools;
-    auto built = buildApplication(
-        Builder{}, std::move(context),
-        [this](HWND parent, const WindowSettings& settings, const win::WebViewOptions& options) {
-          return win::createWebView2(runtime.creator(), parent, settings, options);
-        });
+    auto built =
+        buildApplication(Builder{}, std::move(context), win::webView2Factory(runtime.creator()));
     ASSERT_TRUE(built.has_value()) << built.error();
     app.emplace(std::move(*built));
   }
