@@ -64,30 +64,30 @@ class Arrivals {
 class RoundTripRig {
  public:
   RoundTripRig() {
-    auto started = orvex::host::chromium::StandIn::start({
-        .startAddress = kLocalPage,
-        .launch = {},
-        .assemble =
-            [this](orvex::host::Builder& builder) {
-              orvex::assembleProgram(builder, std::make_shared<orvex::opener::RecordingLauncher>());
-              builder.commandHandler([this, table = orvex::CommandTable{}](orvex::CommandCall c) {
-                if (c.command == "greet") greet_.mark();
-                return table.handle(std::move(c));
-              });
-            },
-        .adjust = {},
-        .servedPatterns = {kFloorAddress},
-        .serve = [this](const orvex::host::WebRequest&) -> std::optional<orvex::host::WebAnswer> {
-          floor_.mark();
-          const std::string body = std::string(R"({"ok":true,"value":")") + kGreeting + "\"}";
-          return orvex::host::WebAnswer{
-              .status = 200,
-              .reason = "OK",
-              .headers = {{"Content-Type", "application/json"},
-                          {"Access-Control-Allow-Origin", "http://orvex.localhost"}},
-              .body = {body.begin(), body.end()}};
-        },
-    });
+    // Filled in one by one: the optimiser takes a braced list of these options for one that
+    // leaves the launch switches unset.
+    orvex::host::chromium::StandInOptions options;
+    options.startAddress = kLocalPage;
+    options.assemble = [this](orvex::host::Builder& builder) {
+      orvex::assembleProgram(builder, std::make_shared<orvex::opener::RecordingLauncher>());
+      builder.commandHandler([this, table = orvex::CommandTable{}](orvex::CommandCall c) {
+        if (c.command == "greet") greet_.mark();
+        return table.handle(std::move(c));
+      });
+    };
+    options.servedPatterns = {kFloorAddress};
+    options.serve =
+        [this](const orvex::host::WebRequest&) -> std::optional<orvex::host::WebAnswer> {
+      floor_.mark();
+      const std::string body = std::string(R"({"ok":true,"value":")") + kGreeting + "\"}";
+      return orvex::host::WebAnswer{
+          .status = 200,
+          .reason = "OK",
+          .headers = {{"Content-Type", "application/json"},
+                      {"Access-Control-Allow-Origin", "http://orvex.localhost"}},
+          .body = {body.begin(), body.end()}};
+    };
+    auto started = orvex::host::chromium::StandIn::start(std::move(options));
     if (!started) throw std::runtime_error(started.error());
     standIn_ = std::move(*started);
     if (!standIn_->waitForLoads(0, std::chrono::seconds(30))) {
