@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/round_trip_figures.h"
 #include "bridge/command_table.h"
 #include "host/page_scripts.h"
 #include "shell/assemble.h"
@@ -40,6 +41,9 @@
 
 namespace {
 
+using orvex::bench::Figures;
+using orvex::bench::figuresOf;
+using orvex::bench::report;
 using Clock = std::chrono::steady_clock;
 using orvex::testing::AppHarness;
 
@@ -227,23 +231,6 @@ class RoundTripRig {
   AppHarness app_;
 };
 
-struct Figures {
-  double median = 0;
-  double p99 = 0;
-};
-
-// Median, and the 99th percentile by nearest rank.
-Figures figuresOf(std::vector<double> samples) {
-  std::ranges::sort(samples);
-  const std::size_t n = samples.size();
-  if (n == 0) return {};
-  Figures f;
-  f.median = n % 2 == 1 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
-  auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(n)));
-  f.p99 = samples[std::max<std::size_t>(rank, 1) - 1];
-  return f;
-}
-
 // The samples of both paths, taken in alternating batches so that whatever else the machine
 // is doing weighs on both alike.
 struct Samples {
@@ -266,20 +253,6 @@ Samples collect(RoundTripRig& rig) {
     }
   }
   return samples;
-}
-
-// Hands the measured round trips to the benchmark library, one iteration each. Its CPU column
-// only counts this replay and says nothing about the calls.
-void report(benchmark::State& state, const std::vector<double>& trips) {
-  if (trips.empty()) {
-    state.SkipWithError("no round trips were measured");
-    return;
-  }
-  std::size_t next = 0;
-  for (auto _ : state) state.SetIterationTime(trips[next++ % trips.size()]);
-  Figures f = figuresOf(trips);
-  state.counters["median_us"] = f.median * 1e6;
-  state.counters["p99_us"] = f.p99 * 1e6;
 }
 
 }  // namespace

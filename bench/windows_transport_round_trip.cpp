@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/round_trip_figures.h"
 #include "bridge/command_table.h"
 #include "host/chromium/stand_in.h"
 #include "opener/recording_launcher.h"
@@ -30,6 +31,9 @@
 
 namespace {
 
+using orvex::bench::Figures;
+using orvex::bench::figuresOf;
+using orvex::bench::report;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kCallsPerRun = 2000;
@@ -138,23 +142,6 @@ class RoundTripRig {
   std::unique_ptr<orvex::host::chromium::StandIn> standIn_;
 };
 
-struct Figures {
-  double median = 0;
-  double p99 = 0;
-};
-
-// Median, and the 99th percentile by nearest rank.
-Figures figuresOf(std::vector<double> samples) {
-  std::ranges::sort(samples);
-  const std::size_t n = samples.size();
-  if (n == 0) return {};
-  Figures f;
-  f.median = n % 2 == 1 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
-  auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(n)));
-  f.p99 = samples[std::max<std::size_t>(rank, 1) - 1];
-  return f;
-}
-
 struct Samples {
   std::vector<double> greet;
   std::vector<double> floor;
@@ -173,19 +160,6 @@ Samples collect(RoundTripRig& rig) {
     }
   }
   return samples;
-}
-
-// Hands the measured round trips to the benchmark library, one iteration each.
-void report(benchmark::State& state, const std::vector<double>& trips) {
-  if (trips.empty()) {
-    state.SkipWithError("no round trips were measured");
-    return;
-  }
-  std::size_t next = 0;
-  for (auto _ : state) state.SetIterationTime(trips[next++ % trips.size()]);
-  Figures f = figuresOf(trips);
-  state.counters["median_us"] = f.median * 1e6;
-  state.counters["p99_us"] = f.p99 * 1e6;
 }
 
 }  // namespace
