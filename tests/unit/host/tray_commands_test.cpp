@@ -73,12 +73,13 @@ std::shared_ptr<Image> picture(int width, int height) {
 }
 
 struct Fixture {
-  ResourceTable table;
   std::vector<std::pair<std::string, Json>> delivered;
   EventHub events{[this](const std::string& label, const Json& message) {
     delivered.emplace_back(label, message);
   }};
   RecordingTray tray;
+  // After the tray: the icons it still holds note their removal there as the table goes.
+  ResourceTable table;
   TrayCommands group{table, events, tray};
 
   ReplyOutcome call(const std::string& command, Json arguments = Json::object(),
