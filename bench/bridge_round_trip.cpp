@@ -43,7 +43,8 @@ namespace {
 
 using orvex::bench::Figures;
 using orvex::bench::figuresOf;
-using orvex::bench::report;
+using orvex::bench::intervalsOf;
+using orvex::bench::registerRoundTrips;
 using Clock = std::chrono::steady_clock;
 using orvex::testing::AppHarness;
 
@@ -182,13 +183,7 @@ class RoundTripRig {
     if (std::string answered = runScript(body); answered != n) {
       throw std::runtime_error("expected " + n + " right replies, the page counted " + answered);
     }
-    std::vector<double> trips;
-    trips.reserve(arrivals.times.size());
-    for (std::size_t i = 1; i < arrivals.times.size(); ++i) {
-      trips.push_back(
-          std::chrono::duration<double>(arrivals.times[i] - arrivals.times[i - 1]).count());
-    }
-    return trips;
+    return intervalsOf(arrivals.times);
   }
 
  private:
@@ -268,15 +263,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bridge_round_trip: %s\n", e.what());
     return 1;
   }
-  auto add = [](const char* name, const std::vector<double>& trips) {
-    benchmark::RegisterBenchmark(name, [&trips](benchmark::State& s) { report(s, trips); })
-        ->UseManualTime()
-        ->Iterations(static_cast<benchmark::IterationCount>(trips.size()))
-        ->Unit(benchmark::kMicrosecond);
-  };
-  add("bridge_round_trip/engine_message_floor", samples.floor);
-  add("bridge_round_trip/world_hop", samples.hop);
-  add("bridge_round_trip/greet", samples.greet);
+  registerRoundTrips("bridge_round_trip/engine_message_floor", samples.floor);
+  registerRoundTrips("bridge_round_trip/world_hop", samples.hop);
+  registerRoundTrips("bridge_round_trip/greet", samples.greet);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 

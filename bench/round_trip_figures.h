@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -13,6 +14,18 @@ struct Figures {
   double median = 0;
   double p99 = 0;
 };
+
+// The round trips, in seconds, of calls chained one after another that arrived at `times`: each
+// gap between two arrivals is one full cycle, and the first arrival only starts the chain.
+inline std::vector<double> intervalsOf(
+    const std::vector<std::chrono::steady_clock::time_point>& times) {
+  std::vector<double> trips;
+  trips.reserve(times.size());
+  for (std::size_t i = 1; i < times.size(); ++i) {
+    trips.push_back(std::chrono::duration<double>(times[i] - times[i - 1]).count());
+  }
+  return trips;
+}
 
 // Median, and the 99th percentile by nearest rank, of round trips in seconds.
 inline Figures figuresOf(std::vector<double> samples) {
@@ -38,6 +51,15 @@ inline void report(benchmark::State& state, const std::vector<double>& trips) {
   const Figures f = figuresOf(trips);
   state.counters["median_us"] = f.median * 1e6;
   state.counters["p99_us"] = f.p99 * 1e6;
+}
+
+// Registers the round trips of one path under `name`, in microseconds of manual time. `trips`
+// must outlive the run of the benchmarks.
+inline void registerRoundTrips(const char* name, const std::vector<double>& trips) {
+  benchmark::RegisterBenchmark(name, [&trips](benchmark::State& s) { report(s, trips); })
+      ->UseManualTime()
+      ->Iterations(static_cast<benchmark::IterationCount>(trips.size()))
+      ->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace orvex::bench

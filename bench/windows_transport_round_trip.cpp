@@ -33,7 +33,8 @@ namespace {
 
 using orvex::bench::Figures;
 using orvex::bench::figuresOf;
-using orvex::bench::report;
+using orvex::bench::intervalsOf;
+using orvex::bench::registerRoundTrips;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kCallsPerRun = 2000;
@@ -122,13 +123,7 @@ class RoundTripRig {
       throw std::runtime_error("expected " + n + " right replies, the page counted " +
                                answered->dump());
     }
-    const auto times = (path == Path::Greet ? greet_ : floor_).take();
-    std::vector<double> trips;
-    trips.reserve(times.size());
-    for (std::size_t i = 1; i < times.size(); ++i) {
-      trips.push_back(std::chrono::duration<double>(times[i] - times[i - 1]).count());
-    }
-    return trips;
+    return intervalsOf((path == Path::Greet ? greet_ : floor_).take());
   }
 
  private:
@@ -175,14 +170,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "windows_transport_round_trip: %s\n", e.what());
     return 1;
   }
-  auto add = [](const char* name, const std::vector<double>& trips) {
-    benchmark::RegisterBenchmark(name, [&trips](benchmark::State& s) { report(s, trips); })
-        ->UseManualTime()
-        ->Iterations(static_cast<benchmark::IterationCount>(trips.size()))
-        ->Unit(benchmark::kMicrosecond);
-  };
-  add("windows_transport_round_trip/intercepted_fetch_floor", samples.floor);
-  add("windows_transport_round_trip/greet", samples.greet);
+  registerRoundTrips("windows_transport_round_trip/intercepted_fetch_floor", samples.floor);
+  registerRoundTrips("windows_transport_round_trip/greet", samples.greet);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
