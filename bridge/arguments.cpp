@@ -120,117 +120,118 @@ std::string wrongType(std::string_view command, std::string_view key, const Json
       "invalid type: " + describeJsonValue(value) + ", expected " + std::string(expected));
 }
 
-}  // namespace
+std::string tooLong(std::string_view command, std::string_view key, std::size_t count,
+                    std::size_t most, std::string_view unit) {
+  return invalidArgsMessage(key, command,
+                            "invalid length " + std::to_string(count) + ", expected at most " +
+                                std::to_string(most) + " " + std::string(unit));
+}
 
-std::expected<std::string, std::string> readTextArgument(const CommandCall& call,
-                                                         std::string_view command,
-                                                         std::string_view key) {
+// A single value under `key` that must be there; `is` tells whether the value has the type, which
+// `expected` names in the failure.
+template <typename T, typename Is>
+std::expected<T, std::string> readRequired(const CommandCall& call, std::string_view command,
+                                           std::string_view key, Is is, std::string_view expected) {
   auto member = findMember(call, command, key);
   if (!member) return std::unexpected(std::move(member.error()));
   if (*member == nullptr) return std::unexpected(missingKey(command, key));
-  if (!(*member)->is_string()) {
-    return std::unexpected(wrongType(command, key, **member, "a borrowed string"));
-  }
-  return (*member)->get<std::string>();
+  if (!is(**member)) return std::unexpected(wrongType(command, key, **member, expected));
+  return (*member)->get<T>();
 }
 
-std::expected<std::uint64_t, std::string> readUnsignedArgument(const CommandCall& call,
-                                                               std::string_view command,
-                                                               std::string_view key) {
+// The same for a value that may be left out: absent or null give none.
+template <typename T, typename Is>
+std::expected<std::optional<T>, std::string> readOptional(const CommandCall& call,
+                                                          std::string_view command,
+                                                          std::string_view key, Is is,
+                                                          std::string_view expected) {
   auto member = findMember(call, command, key);
   if (!member) return std::unexpected(std::move(member.error()));
-  if (*member == nullptr) return std::unexpected(missingKey(command, key));
-  if (!(*member)->is_number_unsigned()) {
-    return std::unexpected(wrongType(command, key, **member, "u64"));
-  }
-  return (*member)->get<std::uint64_t>();
+  if (*member == nullptr || (*member)->is_null()) return std::optional<T>();
+  if (!is(**member)) return std::unexpected(wrongType(command, key, **member, expected));
+  return (*member)->get<T>();
 }
 
-std::expected<double, std::string> readNumberArgument(const CommandCall& call,
-                                                      std::string_view command,
-                                                      std::string_view key) {
-  auto member = findMember(call, command, key);
-  if (!member) return std::unexpected(std::move(member.error()));
-  if (*member == nullptr) return std::unexpected(missingKey(command, key));
-  if (!(*member)->is_number()) return std::unexpected(wrongType(command, key, **member, "f64"));
-  return (*member)->get<double>();
-}
-
-std::expected<std::optional<std::uint64_t>, std::string> readOptionalUnsignedArgument(
-    const CommandCall& call, std::string_view command, std::string_view key) {
-  auto member = findMember(call, command, key);
-  if (!member) return std::unexpected(std::move(member.error()));
-  if (*member == nullptr || (*member)->is_null()) return std::optional<std::uint64_t>();
-  if (!(*member)->is_number_unsigned()) {
-    return std::unexpected(wrongType(command, key, **member, "u64"));
-  }
-  return (*member)->get<std::uint64_t>();
-}
-
-std::expected<bool, std::string> readBoolArgument(const CommandCall& call, std::string_view command,
-                                                  std::string_view key) {
-  auto member = findMember(call, command, key);
-  if (!member) return std::unexpected(std::move(member.error()));
-  if (*member == nullptr) return std::unexpected(missingKey(command, key));
-  if (!(*member)->is_boolean()) {
-    return std::unexpected(wrongType(command, key, **member, "a boolean"));
-  }
-  return (*member)->get<bool>();
-}
-
-std::expected<std::optional<bool>, std::string> readOptionalBoolArgument(const CommandCall& call,
-                                                                         std::string_view command,
-                                                                         std::string_view key) {
-  auto member = findMember(call, command, key);
-  if (!member) return std::unexpected(std::move(member.error()));
-  if (*member == nullptr || (*member)->is_null()) return std::optional<bool>();
-  if (!(*member)->is_boolean()) {
-    return std::unexpected(wrongType(command, key, **member, "a boolean"));
-  }
-  return (*member)->get<bool>();
-}
-
-std::expected<std::optional<std::string>, std::string> readOptionalTextArgument(
-    const CommandCall& call, std::string_view command, std::string_view key, std::size_t maxBytes) {
-  auto text = readOptionalTextArgument(call, command, key);
-  if (text && *text && (*text)->size() > maxBytes) {
-    return std::unexpected(invalidArgsMessage(key, command,
-                                              "invalid length " + std::to_string((*text)->size()) +
-                                                  ", expected at most " + std::to_string(maxBytes) +
-                                                  " bytes"));
-  }
-  return text;
-}
-
-std::expected<std::optional<std::string>, std::string> readOptionalTextArgument(
-    const CommandCall& call, std::string_view command, std::string_view key) {
-  auto member = findMember(call, command, key);
-  if (!member) return std::unexpected(std::move(member.error()));
-  if (*member == nullptr || (*member)->is_null()) return std::optional<std::string>();
-  if (!(*member)->is_string()) {
-    return std::unexpected(wrongType(command, key, **member, "a string"));
-  }
-  return (*member)->get<std::string>();
-}
-
-std::expected<std::vector<std::string>, std::string> readTextListArgument(const CommandCall& call,
-                                                                          std::string_view command,
-                                                                          std::string_view key,
-                                                                          std::size_t maxItems) {
+// The list under `key`, which must be there and hold at most `maxItems` items (`unit` names them
+// in the failure).
+std::expected<const Json*, std::string> readList(const CommandCall& call, std::string_view command,
+                                                 std::string_view key, std::size_t maxItems,
+                                                 std::string_view unit) {
   auto member = findMember(call, command, key);
   if (!member) return std::unexpected(std::move(member.error()));
   if (*member == nullptr) return std::unexpected(missingKey(command, key));
   const Json& list = **member;
   if (!list.is_array()) return std::unexpected(wrongType(command, key, list, "a sequence"));
   if (list.size() > maxItems) {
-    return std::unexpected(invalidArgsMessage(key, command,
-                                              "invalid length " + std::to_string(list.size()) +
-                                                  ", expected at most " + std::to_string(maxItems) +
-                                                  " elements"));
+    return std::unexpected(tooLong(command, key, list.size(), maxItems, unit));
   }
+  return &list;
+}
+
+constexpr auto isText = [](const Json& v) { return v.is_string(); };
+constexpr auto isUnsigned = [](const Json& v) { return v.is_number_unsigned(); };
+constexpr auto isNumber = [](const Json& v) { return v.is_number(); };
+constexpr auto isBool = [](const Json& v) { return v.is_boolean(); };
+
+}  // namespace
+
+std::expected<std::string, std::string> readTextArgument(const CommandCall& call,
+                                                         std::string_view command,
+                                                         std::string_view key) {
+  return readRequired<std::string>(call, command, key, isText, "a borrowed string");
+}
+
+std::expected<std::uint64_t, std::string> readUnsignedArgument(const CommandCall& call,
+                                                               std::string_view command,
+                                                               std::string_view key) {
+  return readRequired<std::uint64_t>(call, command, key, isUnsigned, "u64");
+}
+
+std::expected<double, std::string> readNumberArgument(const CommandCall& call,
+                                                      std::string_view command,
+                                                      std::string_view key) {
+  return readRequired<double>(call, command, key, isNumber, "f64");
+}
+
+std::expected<bool, std::string> readBoolArgument(const CommandCall& call, std::string_view command,
+                                                  std::string_view key) {
+  return readRequired<bool>(call, command, key, isBool, "a boolean");
+}
+
+std::expected<std::optional<std::uint64_t>, std::string> readOptionalUnsignedArgument(
+    const CommandCall& call, std::string_view command, std::string_view key) {
+  return readOptional<std::uint64_t>(call, command, key, isUnsigned, "u64");
+}
+
+std::expected<std::optional<bool>, std::string> readOptionalBoolArgument(const CommandCall& call,
+                                                                         std::string_view command,
+                                                                         std::string_view key) {
+  return readOptional<bool>(call, command, key, isBool, "a boolean");
+}
+
+std::expected<std::optional<std::string>, std::string> readOptionalTextArgument(
+    const CommandCall& call, std::string_view command, std::string_view key) {
+  return readOptional<std::string>(call, command, key, isText, "a string");
+}
+
+std::expected<std::optional<std::string>, std::string> readOptionalTextArgument(
+    const CommandCall& call, std::string_view command, std::string_view key, std::size_t maxBytes) {
+  auto text = readOptionalTextArgument(call, command, key);
+  if (text && *text && (*text)->size() > maxBytes) {
+    return std::unexpected(tooLong(command, key, (*text)->size(), maxBytes, "bytes"));
+  }
+  return text;
+}
+
+std::expected<std::vector<std::string>, std::string> readTextListArgument(const CommandCall& call,
+                                                                          std::string_view command,
+                                                                          std::string_view key,
+                                                                          std::size_t maxItems) {
+  auto list = readList(call, command, key, maxItems, "elements");
+  if (!list) return std::unexpected(std::move(list.error()));
   std::vector<std::string> texts;
-  texts.reserve(list.size());
-  for (const Json& item : list) {
+  texts.reserve((*list)->size());
+  for (const Json& item : **list) {
     if (!item.is_string()) return std::unexpected(wrongType(command, key, item, "a string"));
     texts.push_back(item.get<std::string>());
   }
@@ -239,20 +240,11 @@ std::expected<std::vector<std::string>, std::string> readTextListArgument(const 
 
 std::expected<std::vector<std::uint64_t>, std::string> readUnsignedListArgument(
     const CommandCall& call, std::string_view command, std::string_view key, std::size_t maxItems) {
-  auto member = findMember(call, command, key);
-  if (!member) return std::unexpected(std::move(member.error()));
-  if (*member == nullptr) return std::unexpected(missingKey(command, key));
-  const Json& list = **member;
-  if (!list.is_array()) return std::unexpected(wrongType(command, key, list, "a sequence"));
-  if (list.size() > maxItems) {
-    return std::unexpected(invalidArgsMessage(key, command,
-                                              "invalid length " + std::to_string(list.size()) +
-                                                  ", expected at most " + std::to_string(maxItems) +
-                                                  " elements"));
-  }
+  auto list = readList(call, command, key, maxItems, "elements");
+  if (!list) return std::unexpected(std::move(list.error()));
   std::vector<std::uint64_t> numbers;
-  numbers.reserve(list.size());
-  for (const Json& item : list) {
+  numbers.reserve((*list)->size());
+  for (const Json& item : **list) {
     if (!item.is_number_unsigned()) return std::unexpected(wrongType(command, key, item, "u64"));
     numbers.push_back(item.get<std::uint64_t>());
   }
@@ -263,24 +255,17 @@ std::expected<std::vector<std::uint8_t>, std::string> readBytesArgument(const Co
                                                                         std::string_view command,
                                                                         std::string_view key,
                                                                         std::size_t maxBytes) {
-  const auto tooMany = [&](std::size_t count) {
-    return invalidArgsMessage(key, command,
-                              "invalid length " + std::to_string(count) + ", expected at most " +
-                                  std::to_string(maxBytes) + " bytes");
-  };
   if (const Bytes* bytes = std::get_if<Bytes>(&call.arguments)) {
-    if (bytes->size() > maxBytes) return std::unexpected(tooMany(bytes->size()));
+    if (bytes->size() > maxBytes) {
+      return std::unexpected(tooLong(command, key, bytes->size(), maxBytes, "bytes"));
+    }
     return *bytes;
   }
-  auto member = findMember(call, command, key);
-  if (!member) return std::unexpected(std::move(member.error()));
-  if (*member == nullptr) return std::unexpected(missingKey(command, key));
-  const Json& list = **member;
-  if (!list.is_array()) return std::unexpected(wrongType(command, key, list, "a sequence"));
-  if (list.size() > maxBytes) return std::unexpected(tooMany(list.size()));
+  auto list = readList(call, command, key, maxBytes, "bytes");
+  if (!list) return std::unexpected(std::move(list.error()));
   std::vector<std::uint8_t> bytes;
-  bytes.reserve(list.size());
-  for (const Json& item : list) {
+  bytes.reserve((*list)->size());
+  for (const Json& item : **list) {
     if (!item.is_number_unsigned() || item.get<std::uint64_t>() > 255) {
       return std::unexpected(wrongType(command, key, item, "u8"));
     }
