@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -87,6 +88,37 @@ MockService startMock(const std::vector<std::string>& options, const char* name,
 }  // namespace
 
 // A session bus that starts no services of the system's: only what a test puts on it is there.
+// Hands the arguments of every call of `method` that the mock at `service` and `path` recorded,
+// in order, to `visit`; the values are released afterwards.
+void forEachCall(GDBusConnection* bus, const char* service, const char* path, const char* method,
+                 const std::function<void(const std::vector<GVariant*>& args)>& visit) {
+  GError* error = nullptr;
+  GVariant* reply =
+      g_dbus_connection_call_sync(bus, service, path, "org.freedesktop.DBus.Mock", "GetMethodCalls",
+                                  g_variant_new("(s)", method), G_VARIANT_TYPE("(a(tav))"),
+                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+  if (reply == nullptr) {
+    std::string message = error->message;
+    g_error_free(error);
+    throw std::runtime_error(std::string("cannot read the calls that ") + service +
+                             " recorded: " + message);
+  }
+  GVariantIter* iter = nullptr;
+  g_variant_get(reply, "(a(tav))", &iter);
+  guint64 time = 0;
+  GVariantIter* args = nullptr;
+  while (g_variant_iter_next(iter, "(tav)", &time, &args)) {
+    std::vector<GVariant*> values;
+    GVariant* boxed = nullptr;
+    while (g_variant_iter_next(args, "v", &boxed)) values.push_back(boxed);
+    g_variant_iter_free(args);
+    visit(values);
+    for (GVariant* v : values) g_variant_unref(v);
+  }
+  g_variant_iter_free(iter);
+  g_variant_unref(reply);
+}
+
 constexpr const char* kBusConfig = R"(<!DOCTYPE busconfig PUBLIC
  "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -167,85 +199,44 @@ NotificationServiceStandIn::~NotificationServiceStandIn() {
   stop(pid_);
 }
 
-GVariant* NotificationServiceStandIn::calls(const char* method) {
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(bus_, kService, kPath, "org.freedesktop.DBus.Mock",
-                                                "GetMethodCalls", g_variant_new("(s)", method),
-                                                G_VARIANT_TYPE("(a(tav))"), G_DBUS_CALL_FLAGS_NONE,
-                                                -1, nullptr, &error);
-  if (reply == nullptr) {
-    std::string message = error->message;
-    g_error_free(error);
-    throw std::runtime_error("cannot read the stand-in's calls: " + message);
-  }
-  return reply;
-}
-
 std::vector<NotificationServiceStandIn::Shown> NotificationServiceStandIn::shown() {
-  GVariant* reply = calls("Notify");
   std::vector<Shown> found;
-  GVariantIter* iter = nullptr;
-  g_variant_get(reply, "(a(tav))", &iter);
-  guint64 time = 0;
-  GVariantIter* args = nullptr;
-  while (g_variant_iter_next(iter, "(tav)", &time, &args)) {
-    std::vector<GVariant*> values;
-    GVariant* boxed = nullptr;
-    while (g_variant_iter_next(args, "v", &boxed)) values.push_back(boxed);
-    g_variant_iter_free(args);
-    if (values.size() == 8) {
-      Shown s;
-      s.appName = g_variant_get_string(values[0], nullptr);
-      s.icon = g_variant_get_string(values[2], nullptr);
-      s.summary = g_variant_get_string(values[3], nullptr);
-      s.body = g_variant_get_string(values[4], nullptr);
-      const gchar** actions = g_variant_get_strv(values[5], nullptr);
-      for (const gchar** a = actions; a && *a; ++a) s.actions.emplace_back(*a);
-      g_free(static_cast<void*>(actions));
-      if (GVariant* entry =
-              g_variant_lookup_value(values[6], "desktop-entry", G_VARIANT_TYPE_STRING)) {
-        s.desktopEntry = g_variant_get_string(entry, nullptr);
-        g_variant_unref(entry);
-      }
-      found.push_back(std::move(s));
+  forEachCall(bus_, kService, kPath, "Notify", [&](const std::vector<GVariant*>& values) {
+    if (values.size() != 8) return;
+    Shown s;
+    s.appName = g_variant_get_string(values[0], nullptr);
+    s.icon = g_variant_get_string(values[2], nullptr);
+    s.summary = g_variant_get_string(values[3], nullptr);
+    s.body = g_variant_get_string(values[4], nullptr);
+    const gchar** actions = g_variant_get_strv(values[5], nullptr);
+    for (const gchar** a = actions; a && *a; ++a) s.actions.emplace_back(*a);
+    g_free(static_cast<void*>(actions));
+    if (GVariant* entry =
+            g_variant_lookup_value(values[6], "desktop-entry", G_VARIANT_TYPE_STRING)) {
+      s.desktopEntry = g_variant_get_string(entry, nullptr);
+      g_variant_unref(entry);
     }
-    for (GVariant* v : values) g_variant_unref(v);
-  }
-  g_variant_iter_free(iter);
-  g_variant_unref(reply);
+    found.push_back(std::move(s));
+  });
   return found;
 }
 
 std::vector<std::uint32_t> NotificationServiceStandIn::closed() {
-  GVariant* reply = calls("CloseNotification");
   std::vector<std::uint32_t> ids;
-  GVariantIter* iter = nullptr;
-  g_variant_get(reply, "(a(tav))", &iter);
-  guint64 time = 0;
-  GVariantIter* args = nullptr;
-  while (g_variant_iter_next(iter, "(tav)", &time, &args)) {
-    GVariant* boxed = nullptr;
-    if (g_variant_iter_next(args, "v", &boxed)) {
-      if (g_variant_is_of_type(boxed, G_VARIANT_TYPE_UINT32)) {
-        ids.push_back(g_variant_get_uint32(boxed));
-      } else if (g_variant_is_of_type(boxed, G_VARIANT_TYPE_INT32)) {
-        ids.push_back(static_cast<std::uint32_t>(g_variant_get_int32(boxed)));
-      }
-      g_variant_unref(boxed);
+  forEachCall(bus_, kService, kPath, "CloseNotification", [&](const std::vector<GVariant*>& args) {
+    if (args.empty()) return;
+    if (g_variant_is_of_type(args[0], G_VARIANT_TYPE_UINT32)) {
+      ids.push_back(g_variant_get_uint32(args[0]));
+    } else if (g_variant_is_of_type(args[0], G_VARIANT_TYPE_INT32)) {
+      ids.push_back(static_cast<std::uint32_t>(g_variant_get_int32(args[0])));
     }
-    g_variant_iter_free(args);
-  }
-  g_variant_iter_free(iter);
-  g_variant_unref(reply);
+  });
   return ids;
 }
 
 std::size_t NotificationServiceStandIn::count(const char* method) {
-  GVariant* reply = calls(method);
-  GVariant* list = g_variant_get_child_value(reply, 0);
-  const std::size_t n = g_variant_n_children(list);
-  g_variant_unref(list);
-  g_variant_unref(reply);
+  std::size_t n = 0;
+  forEachCall(bus_, kService, kPath, method, [&](const std::vector<GVariant*>&) { ++n; });
   return n;
 }
 
@@ -359,33 +350,13 @@ TrayWatcherStandIn::~TrayWatcherStandIn() {
 }
 
 std::vector<std::string> TrayWatcherStandIn::registered() {
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus_, kWatcher, "/StatusNotifierWatcher", "org.freedesktop.DBus.Mock", "GetMethodCalls",
-      g_variant_new("(s)", "RegisterStatusNotifierItem"), G_VARIANT_TYPE("(a(tav))"),
-      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
-  if (reply == nullptr) {
-    std::string message = error->message;
-    g_error_free(error);
-    throw std::runtime_error("cannot read the tray stand-in's calls: " + message);
-  }
   std::vector<std::string> services;
-  GVariantIter* iter = nullptr;
-  g_variant_get(reply, "(a(tav))", &iter);
-  guint64 time = 0;
-  GVariantIter* args = nullptr;
-  while (g_variant_iter_next(iter, "(tav)", &time, &args)) {
-    GVariant* boxed = nullptr;
-    if (g_variant_iter_next(args, "v", &boxed)) {
-      if (g_variant_is_of_type(boxed, G_VARIANT_TYPE_STRING)) {
-        services.emplace_back(g_variant_get_string(boxed, nullptr));
-      }
-      g_variant_unref(boxed);
-    }
-    g_variant_iter_free(args);
-  }
-  g_variant_iter_free(iter);
-  g_variant_unref(reply);
+  forEachCall(bus_, kWatcher, "/StatusNotifierWatcher", "RegisterStatusNotifierItem",
+              [&](const std::vector<GVariant*>& args) {
+                if (!args.empty() && g_variant_is_of_type(args[0], G_VARIANT_TYPE_STRING)) {
+                  services.emplace_back(g_variant_get_string(args[0], nullptr));
+                }
+              });
   return services;
 }
 

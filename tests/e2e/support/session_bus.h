@@ -63,7 +63,6 @@ class NotificationServiceStandIn {
   void invoke(std::uint32_t id, const std::string& action);
 
  private:
-  GVariant* calls(const char* method);
   std::size_t count(const char* method);
   pid_t pid_ = -1;
   GDBusConnection* bus_ = nullptr;
