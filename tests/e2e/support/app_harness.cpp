@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "bridge/json.h"
 #include "shell/assemble.h"
 
 namespace orvex::testing {
@@ -14,6 +15,15 @@ struct Pending {
   bool done = false;
   std::string result;
 };
+
+// The engine hands a script's result to this process as unordered dictionaries, so the keys of
+// an object may come in any order. Sorting them lets tests compare results as text; a result
+// that is not JSON (or that only the page's own parser accepts, like a lone surrogate) stays as
+// it came.
+std::string canonical(std::string text) {
+  Json parsed = Json::parse(text, nullptr, false);
+  return parsed.is_discarded() ? text : parsed.dump();
+}
 
 std::string resultText(JSCValue* value, GError* error) {
   if (error != nullptr) {
@@ -28,7 +38,7 @@ std::string resultText(JSCValue* value, GError* error) {
   std::string text = json ? json : "undefined";
   g_free(json);
   g_object_unref(value);
-  return text;
+  return canonical(std::move(text));
 }
 
 void onEvaluated(GObject* object, GAsyncResult* result, gpointer data) {
