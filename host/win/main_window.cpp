@@ -97,7 +97,14 @@ MainWindow::~MainWindow() {
 void MainWindow::show() {
   if (!settings_.visible) return;
   int command = settings_.focus ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE;
-  if (settings_.maximized || startMaximized_) command = SW_SHOWMAXIMIZED;
+  const bool maximized = settings_.maximized || startMaximized_;
+  if (maximized) command = SW_SHOWMAXIMIZED;
+  // Full screen from the start: shown as it is, and maximised only once it leaves full screen.
+  if (settings_.fullscreen && !fullscreen()) {
+    setFullscreen(true);
+    if (maximized && windowed_) windowed_->placement.showCmd = SW_SHOWMAXIMIZED;
+    if (maximized) command = settings_.focus ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE;
+  }
   shown_ = true;
   ShowWindow(window_, command);
   UpdateWindow(window_);
@@ -118,7 +125,10 @@ void MainWindow::place(const Placement& placement) {
 
 SavedGeometry MainWindow::geometry() const {
   bool maximized = startMaximized_;
-  if (shown_ && window_ != nullptr) {
+  if (windowed_) {
+    maximized = windowed_->placement.showCmd == SW_SHOWMAXIMIZED ||
+                (windowed_->placement.flags & WPF_RESTORETOMAXIMIZED) != 0;
+  } else if (shown_ && window_ != nullptr) {
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
     maximized =
@@ -137,10 +147,39 @@ Size MainWindow::outerSize(double logicalWidth, double logicalHeight) const {
   return {outer.cx, outer.cy};
 }
 
+void MainWindow::setFullscreen(bool on) {
+  if (window_ == nullptr || on == fullscreen()) return;
+  if (!on) {
+    const Windowed back = *windowed_;
+    windowed_.reset();
+    SetWindowLongPtrW(window_, GWL_STYLE, back.style);
+    SetWindowPlacement(window_, &back.placement);
+    // The frame comes back only when the system is told that the style changed.
+    SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED |
+                     SWP_NOACTIVATE);
+    return;
+  }
+  Windowed back{GetWindowLongPtrW(window_, GWL_STYLE), WINDOWPLACEMENT{}};
+  back.placement.length = sizeof back.placement;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetWindowPlacement(window_, &back.placement) ||
+      !GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    return;
+  }
+  windowed_ = back;
+  SetWindowLongPtrW(window_, GWL_STYLE, back.style & ~static_cast<LONG_PTR>(WS_OVERLAPPEDWINDOW));
+  const RECT& screen = monitor.rcMonitor;
+  SetWindowPos(window_, HWND_TOP, screen.left, screen.top, screen.right - screen.left,
+               screen.bottom - screen.top,
+               SWP_NOOWNERZORDER | SWP_FRAMECHANGED | (shown_ ? 0 : SWP_NOACTIVATE));
+}
+
 // Screen coordinates throughout: GetWindowPlacement's normal rectangle is in workspace
 // coordinates, which move with a panel along the top or left of the primary monitor.
 void MainWindow::followNormalFrame() {
-  if (window_ == nullptr || IsZoomed(window_) || IsIconic(window_)) return;
+  if (window_ == nullptr || fullscreen() || IsZoomed(window_) || IsIconic(window_)) return;
   RECT frame{};
   if (!GetWindowRect(window_, &frame)) return;
   normalFrame_ = {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
@@ -155,7 +194,8 @@ LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wParam,
 LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_GETMINMAXINFO:
-      fillSizeLimits(*reinterpret_cast<MINMAXINFO*>(lParam));
+      // The settings' limits are for the framed window; full screen is the monitor's size.
+      if (!fullscreen()) fillSizeLimits(*reinterpret_cast<MINMAXINFO*>(lParam));
       return 0;
     case WM_DPICHANGED: {
       if (placing_) return 0;

@@ -5,6 +5,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/win/icon_handle.h"
@@ -63,6 +64,10 @@ class MainWindow {
   SavedGeometry geometry() const;
   // The outer size, at the window's scale, around a client area of this logical size.
   Size outerSize(double logicalWidth, double logicalHeight) const;
+  // Full screen: without its frame, the window covers its monitor; leaving gives the frame and
+  // the place from before back. What geometry() keeps is the place from before.
+  void setFullscreen(bool on);
+  bool fullscreen() const { return windowed_.has_value(); }
 
  private:
   MainWindow(const WindowSettings& settings, const WindowIcon& icon, WindowEvents events);
@@ -85,6 +90,12 @@ class MainWindow {
   // window reaches a monitor of another scale.
   bool placing_ = false;
   Rect normalFrame_;
+  // While full screen: the style and place to go back to.
+  struct Windowed {
+    LONG_PTR style;
+    WINDOWPLACEMENT placement;
+  };
+  std::optional<Windowed> windowed_;
 };
 
 }  // namespace orvex::host::win

@@ -95,6 +95,12 @@ class WebView {
   virtual void focus() {}
   // Runs a script in the top-level document.
   virtual void runScript(const std::string& script) { (void)script; }
+  // Sends a command of the engine's DevTools protocol to the top-level page (parameters as
+  // JSON text); what it answers is not looked at.
+  virtual void callDevTools(const std::string& method, const std::string& params) {
+    (void)method;
+    (void)params;
+  }
   // History and reload, as the window's keys and the pointer's buttons ask.
   virtual void goBack() {}
   virtual void goForward() {}

@@ -88,6 +88,12 @@ class WebView2View final : public WebView {
   void runScript(const std::string& script) override {
     if (webview_) webview_->ExecuteScript(widen(script).c_str(), nullptr);
   }
+  void callDevTools(const std::string& method, const std::string& params) override {
+    if (!webview_) return;
+    auto called = makeHandler<DevToolsCalled>([](HRESULT, LPCWSTR) { return S_OK; });
+    webview_->CallDevToolsProtocolMethod(widen(method).c_str(), widen(params).c_str(),
+                                         called.get());
+  }
   void goBack() override {
     if (webview_) webview_->GoBack();
   }

@@ -29,6 +29,9 @@ using AcceleratorKeyPressed =
     Handler<ICoreWebView2AcceleratorKeyPressedEventHandler,
             IID_ICoreWebView2AcceleratorKeyPressedEventHandler, ICoreWebView2Controller*,
             ICoreWebView2AcceleratorKeyPressedEventArgs*>;
+using DevToolsCalled =
+    Handler<ICoreWebView2CallDevToolsProtocolMethodCompletedHandler,
+            IID_ICoreWebView2CallDevToolsProtocolMethodCompletedHandler, HRESULT, LPCWSTR>;
 using FindStarted = Handler<ICoreWebView2FindStartCompletedHandler,
                             IID_ICoreWebView2FindStartCompletedHandler, HRESULT>;
 using FindMatchCountChanged =

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/builtin/editing_keys.h"
 #include "host/builtin/menu_model.h"
 #include "host/builtin/predefined_item.h"
 #include "host/win/native.h"
@@ -257,26 +258,24 @@ void WinMenus::perform(std::string_view label, std::string_view predefined) {
   const auto item = predefinedItemNamed(predefined);
   if (!isShown(window) || !item) return;
   HWND handle = window->window->handle();
-  auto edit = [&](const char* command) {
-    if (window->view) {
-      window->view->runScript(std::string("document.execCommand('") + command + "')");
-    }
-  };
   switch (*item) {
     case PredefinedItem::Copy:
-      return edit("copy");
     case PredefinedItem::Cut:
-      return edit("cut");
     case PredefinedItem::Paste:
-      return edit("paste");
     case PredefinedItem::SelectAll:
-      return edit("selectAll");
     case PredefinedItem::Undo:
-      return edit("undo");
     case PredefinedItem::Redo:
-      return edit("redo");
+      // Not the page's execCommand: the engine refuses a script's paste.
+      if (window->view) {
+        for (const DevToolsCall& call : editingKeyEvents(*item)) {
+          window->view->callDevTools(call.method, call.params.dump());
+        }
+      }
+      return;
     case PredefinedItem::Separator:
+      return;
     case PredefinedItem::Fullscreen:
+      window->window->setFullscreen(!window->window->fullscreen());
       return;
     case PredefinedItem::Minimize:
       ShowWindow(handle, SW_MINIMIZE);

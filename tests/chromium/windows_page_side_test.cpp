@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "host/builtin/editing_keys.h"
 #include "tests/chromium/support/chromium_harness.h"
 #include "tests/e2e/support/call_outcome.h"
 #include "tools/png_io.h"
@@ -52,6 +53,10 @@ std::map<std::string, ServedPage> servedPages() {
       {"https://orvex.cloud/framing-local",
        {.body = R"(<!doctype html><body><iframe src="http://orvex.localhost/"></iframe>)"}},
       {"https://frames.example/frame", {.body = kReportingFrame}},
+      {"https://orvex.cloud/editing",
+       {.body = "<!doctype html><textarea id=t></textarea><script>var keys = [];"
+                "addEventListener('keydown', e => keys.push('down ' + e.key));"
+                "addEventListener('keyup', e => keys.push('up ' + e.key));</script>"}},
       {"https://orvex.cloud/strict",
        {.body = "<!doctype html><title>strict</title>",
         .extraHeaders = {{"Content-Security-Policy", "default-src 'self'"}}}},
@@ -208,6 +213,43 @@ TEST(WindowsPageSide, ALocalPageFramedByAnotherOriginOffersNothing) {
   }
   ASSERT_TRUE(inside) << inside.error();
   EXPECT_THAT(inside->dump(), Eq(R"([true,"nothing"])"));
+}
+
+// The window menu's editing items, as the engine takes them: paste included, which a page's
+// script may not do.
+TEST(WindowsPageSide, TheMenusEditingItemsActOnTheFocusedFieldAsTheirKeysDo) {
+  ChromiumHarness browser("https://orvex.cloud/editing", servedPages());
+  ASSERT_THAT(browser.run("t.focus(); return document.activeElement.id;"), Eq("\"t\""));
+  browser.type("hello");
+  auto choose = [&](host::PredefinedItem item) {
+    for (const host::DevToolsCall& call : host::editingKeyEvents(item)) {
+      const auto sent = browser.standIn().pageCommand(call.method, call.params);
+      ASSERT_TRUE(sent) << sent.error();
+    }
+  };
+  using P = host::PredefinedItem;
+  const struct {
+    P item;
+    const char* field;  // [value, selection start, selection end] afterwards
+  } steps[] = {
+      {P::SelectAll, R"(["hello",0,5])"},
+      {P::Copy, R"(["hello",0,5])"},
+      {P::Cut, R"(["",0,0])"},
+      {P::Undo, R"(["hello",0,5])"},
+      {P::Redo, R"(["",0,0])"},
+      {P::Paste, R"(["hello",5,5])"},
+      {P::Paste, R"(["hellohello",10,10])"},
+  };
+  for (const auto& step : steps) {
+    choose(step.item);
+    EXPECT_THAT(browser.run("return [t.value, t.selectionStart, t.selectionEnd];"), Eq(step.field))
+        << static_cast<int>(step.item);
+  }
+  EXPECT_THAT(browser.run("return document.execCommand('paste');"), Eq("false"));
+  // Each item is one nameless key, down and up.
+  EXPECT_THAT(browser.run("return keys.filter(k => k === 'down ' || k === 'up ').length;"),
+              Eq("14"));
+  EXPECT_TRUE(host::editingKeyEvents(P::Fullscreen).empty());
 }
 
 // The drop relay in the engine: drags that carry files are reported over the web view's port

@@ -156,5 +156,78 @@ TEST_F(MainWindowTest, ClosingDestroysTheWindowAndReportsIt) {
   EXPECT_EQ(destroyed, 1);
 }
 
+// Full screen through the window's own style and place, as the menu's item and the settings ask.
+class FullScreen : public MainWindowTest {
+ protected:
+  RECT monitor() const {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromWindow(window->handle(), MONITOR_DEFAULTTONEAREST), &info);
+    return info.rcMonitor;
+  }
+  RECT rect() const {
+    RECT r{};
+    GetWindowRect(window->handle(), &r);
+    return r;
+  }
+  LONG_PTR style() const { return GetWindowLongPtrW(window->handle(), GWL_STYLE); }
+  void expectCoversTheMonitor() const {
+    EXPECT_TRUE(window->fullscreen());
+    EXPECT_EQ(style() & WS_CAPTION, 0);
+    EXPECT_EQ(style() & WS_THICKFRAME, 0);
+    const RECT screen = monitor();
+    const RECT now = rect();
+    EXPECT_TRUE(EqualRect(&screen, &now))
+        << now.left << "," << now.top << " " << now.right << "," << now.bottom;
+  }
+};
+
+TEST_F(FullScreen, CoversTheMonitorWithoutAFrameAndGivesTheWindowBackAsItWas) {
+  settings.width = 900;
+  settings.height = 600;
+  create();
+  window->show();
+  const RECT before = rect();
+  const LONG_PTR styleBefore = style();
+  const SavedGeometry kept = window->geometry();
+
+  window->setFullscreen(true);
+  expectCoversTheMonitor();
+  // What is remembered of the window is its place from before.
+  EXPECT_TRUE(window->geometry() == kept);
+  window->setFullscreen(true);
+  expectCoversTheMonitor();
+
+  window->setFullscreen(false);
+  EXPECT_FALSE(window->fullscreen());
+  EXPECT_EQ(style(), styleBefore);
+  const RECT after = rect();
+  EXPECT_TRUE(EqualRect(&before, &after));
+}
+
+TEST_F(FullScreen, AMaximisedWindowIsMaximisedAgainWhenItLeaves) {
+  settings.maximized = true;
+  create();
+  window->show();
+  ASSERT_TRUE(IsZoomed(window->handle()));
+  window->setFullscreen(true);
+  expectCoversTheMonitor();
+  EXPECT_TRUE(window->geometry().maximized);
+  window->setFullscreen(false);
+  EXPECT_TRUE(IsZoomed(window->handle()));
+  EXPECT_NE(style() & WS_CAPTION, 0);
+}
+
+TEST_F(FullScreen, TheSettingsCanStartTheWindowFullScreen) {
+  settings.fullscreen = true;
+  settings.maximized = true;
+  create();
+  window->show();
+  EXPECT_TRUE(IsWindowVisible(window->handle()));
+  expectCoversTheMonitor();
+  window->setFullscreen(false);
+  EXPECT_TRUE(IsZoomed(window->handle()));
+}
+
 }  // namespace
 }  // namespace orvex::host::win

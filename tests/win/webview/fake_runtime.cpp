@@ -1082,6 +1082,18 @@ class FakeWebView final
     runtime_.record("WebView.ExecuteScript " + text(script));
     return S_OK;
   }
+  // As the engine: the parameters must be a JSON object, and the answer comes later.
+  HRESULT STDMETHODCALLTYPE CallDevToolsProtocolMethod(
+      LPCWSTR method, LPCWSTR params,
+      ICoreWebView2CallDevToolsProtocolMethodCompletedHandler* handler) override {
+    if (method == nullptr || params == nullptr || handler == nullptr) return E_INVALIDARG;
+    const Json parsed = Json::parse(text(params), nullptr, false);
+    if (!parsed.is_object()) return E_INVALIDARG;
+    runtime_.record("WebView.CallDevToolsProtocolMethod " + text(method) + " " + parsed.dump());
+    auto held = Ref<ICoreWebView2CallDevToolsProtocolMethodCompletedHandler>::share(handler);
+    runtime_.later([held] { held->Invoke(S_OK, L"{}"); });
+    return S_OK;
+  }
 
   // The engine lets go of every handler when its controller closes.
   void dropHandlers() {

@@ -180,6 +180,54 @@ TEST_F(MenusOnWindows, TheMenuBarIsTheWindowsAndItsCommandReachesThePage) {
   EXPECT_EQ(call("plugin:menu|text", {{"rid", hello}}, false), "resource id is not valid");
 }
 
+TEST_F(MenusOnWindows, PredefinedItemsEditThePageAndToggleFullScreen) {
+  const char* names[] = {"copy", "cut", "paste", "selectAll", "undo", "redo", "fullscreen"};
+  Json items = Json::array();
+  for (const char* name : names) {
+    items.push_back(call("plugin:menu|new", {{"kind", "Predefined"}, {"predefined", name}}));
+  }
+  const Json edit =
+      call("plugin:menu|new", {{"kind", "Submenu"}, {"text", "Edit"}, {"items", items}});
+  call("plugin:menu|set_as_window_menu",
+       {{"rid", call("plugin:menu|new", {{"kind", "Menu"}, {"items", {edit}}})}});
+  HMENU submenu = GetSubMenu(GetMenu(window()), 0);
+  ASSERT_NE(submenu, nullptr);
+  auto choose = [&](int position) {
+    SendMessageW(window(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(submenu, position), 0), 0);
+    test::runPendingMessages();
+  };
+
+  // Editing items press a key carrying the engine's own command, then let it go.
+  const char* commands[] = {"copy", "cut", "paste", "selectAll", "undo", "redo"};
+  for (int i = 0; i < 6; ++i) {
+    runtime.log.clear();
+    choose(i);
+    const std::vector<std::string> expected = {
+        std::string("WebView.CallDevToolsProtocolMethod Input.dispatchKeyEvent "
+                    R"({"commands":[")") +
+            commands[i] + R"("],"type":"rawKeyDown"})",
+        R"(WebView.CallDevToolsProtocolMethod Input.dispatchKeyEvent {"type":"keyUp"})"};
+    std::vector<std::string> sent;
+    for (const std::string& entry : runtime.log) {
+      if (entry.rfind("WebView.CallDevToolsProtocolMethod", 0) == 0) sent.push_back(entry);
+      EXPECT_EQ(entry.rfind("WebView.ExecuteScript", 0), std::string::npos) << entry;
+    }
+    EXPECT_EQ(sent, expected) << commands[i];
+  }
+
+  // Full screen and back to the frame and place from before.
+  RECT framed{};
+  GetWindowRect(window(), &framed);
+  choose(6);
+  EXPECT_EQ(GetWindowLongPtrW(window(), GWL_STYLE) & WS_CAPTION, 0);
+  EXPECT_EQ(call("plugin:window|is_fullscreen", Json::object()), true);
+  choose(6);
+  EXPECT_EQ(call("plugin:window|is_fullscreen", Json::object()), false);
+  RECT back{};
+  GetWindowRect(window(), &back);
+  EXPECT_TRUE(EqualRect(&framed, &back));
+}
+
 TEST_F(MenusOnWindows, ImagesTheWindowsPageMakesAreItsOwnThroughTheChannel) {
   const Json size = call("plugin:image|size", {{"rid", 1}}, false);
   EXPECT_EQ(size, "resource id is not valid");
