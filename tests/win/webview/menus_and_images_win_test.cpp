@@ -228,6 +228,50 @@ TEST_F(MenusOnWindows, PredefinedItemsEditThePageAndToggleFullScreen) {
   EXPECT_TRUE(EqualRect(&framed, &back));
 }
 
+// What a timer saw of the popup menu while it was open; a property of the window the timer is set
+// on, as a timer carries no context of its own.
+struct OpenPopup {
+  bool seen = false;
+  RECT place{};
+};
+constexpr wchar_t kOpenPopup[] = L"orvex-test-open-popup";
+
+// Runs inside the menu's own loop: notes where the menu is, then goes down to the second item and
+// takes it as the person's keys would.
+void CALLBACK pickSecondItem(HWND window, UINT, UINT_PTR timer, DWORD) {
+  auto* popup = static_cast<OpenPopup*>(GetPropW(window, kOpenPopup));
+  HWND menu = FindWindowW(L"#32768", nullptr);
+  if (popup == nullptr || popup->seen || menu == nullptr || !IsWindowVisible(menu)) return;
+  KillTimer(window, timer);
+  popup->seen = true;
+  GetWindowRect(menu, &popup->place);
+  for (WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN}) PostMessageW(menu, WM_KEYDOWN, key, 0);
+}
+
+TEST_F(MenusOnWindows, APopupMenuOpensWhereThePageSaysAndItsChoiceReachesIt) {
+  call("plugin:event|listen", {{"event", "host://menu-event"}, {"handler", 9}});
+  const Json first = call("plugin:menu|new", {{"kind", "MenuItem"}, {"text", "First"}});
+  const Json second = call("plugin:menu|new", {{"kind", "MenuItem"}, {"text", "Second"}});
+  const Json menu = call("plugin:menu|new", {{"kind", "Menu"}, {"items", {first, second}}});
+  OpenPopup popup;
+  SetPropW(window(), kOpenPopup, &popup);
+  SetTimer(window(), 1, 50, pickSecondItem);
+  call("plugin:menu|popup", {{"rid", menu}, {"at", {{"x", 40}, {"y", 30}}}});
+  for (int i = 0; i < 100 && menuEventsFor(second) == 0; ++i) {
+    test::runPendingMessages();
+    Sleep(20);
+  }
+  KillTimer(window(), 1);
+  RemovePropW(window(), kOpenPopup);
+  ASSERT_TRUE(popup.seen);
+  POINT at{40, 30};
+  ClientToScreen(window(), &at);
+  EXPECT_EQ(popup.place.left, at.x);
+  EXPECT_EQ(popup.place.top, at.y);
+  EXPECT_EQ(menuEventsFor(second), 1u);
+  EXPECT_EQ(menuEventsFor(first), 0u);
+}
+
 TEST_F(MenusOnWindows, ImagesTheWindowsPageMakesAreItsOwnThroughTheChannel) {
   const Json size = call("plugin:image|size", {{"rid", 1}}, false);
   EXPECT_EQ(size, "resource id is not valid");
