@@ -101,6 +101,53 @@ TEST_F(MenusAndImages, AnItemOfTheWindowsMenuBarClickedReachesThePage) {
   EXPECT_TRUE(app_->waitUntil([&] { return menuBar() == nullptr; }));
 }
 
+// The default menu as every window's: its editing items act on the field that has the focus,
+// through the system's clipboard.
+TEST_F(MenusAndImages, TheDefaultMenuSetForTheAppEditsTheFocusedField) {
+  page(R"(
+    document.body.insertAdjacentHTML('beforeend', '<textarea id=field>hello</textarea>');
+    await menuCall('set_as_app_menu', {rid: await menuCall('create_default', {})});
+    return null;
+  )");
+  ASSERT_TRUE(
+      app_->waitUntil([&] { return menuBar() != nullptr && gtk_widget_get_mapped(menuBar()); }));
+  for (const char* top : {"File", "Edit", "View", "Window", "Help"}) {
+    EXPECT_NE(itemLabelled(menuBar(), top), nullptr) << top;
+  }
+  gtk_window_present(app_->mainWindow().window);
+  ASSERT_TRUE(app_->waitUntil([&] { return gtk_window_is_active(app_->mainWindow().window); }));
+  app_->pump(300ms);
+  app_->eval("field.focus(), field.setSelectionRange(5, 5)");
+  Pointer pointer(*app_);
+  auto choose = [&](const std::string& text) {
+    GtkWidget* edit = itemLabelled(menuBar(), "Edit");
+    pointer.clickCentre(edit);
+    GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(edit));
+    ASSERT_TRUE(app_->waitUntil([&] { return gtk_widget_get_mapped(submenu); }, 5s)) << text;
+    GtkWidget* item = itemLabelled(submenu, text);
+    ASSERT_NE(item, nullptr) << text;
+    pointer.clickCentre(item);
+    ASSERT_TRUE(app_->waitUntil([&] { return !gtk_widget_get_mapped(submenu); }, 5s)) << text;
+  };
+  const char* field = "[field.value, field.selectionStart, field.selectionEnd]";
+  const struct {
+    const char* item;
+    const char* after;
+  } steps[] = {
+      {"Select All", R"(["hello",0,5])"},
+      {"Cut", R"(["",0,0])"},
+      {"Paste", R"(["hello",5,5])"},
+      {"Undo", R"(["",0,0])"},
+  };
+  for (const auto& step : steps) {
+    choose(step.item);
+    EXPECT_TRUE(app_->waitUntil([&] { return app_->eval(field) == step.after; }, 3s))
+        << step.item << ": " << app_->eval(field);
+  }
+  // Choosing them told the page nothing.
+  EXPECT_EQ(chosen(), "[]");
+}
+
 TEST_F(MenusAndImages, AContextMenuShowsWhereThePageAskedAndItsCheckItemFlips) {
   // Through the page-side functions this time.
   const Json ids = page(R"(
