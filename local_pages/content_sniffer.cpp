@@ -15,7 +15,7 @@ using Bytes = std::span<const std::uint8_t>;
 
 constexpr std::size_t kResourceHeaderSize = 1445;
 
-bool isWhitespace(std::uint8_t b) {
+constexpr bool isWhitespace(std::uint8_t b) {
   return b == 0x09 || b == 0x0A || b == 0x0C || b == 0x0D || b == 0x20;
 }
 
@@ -149,6 +149,39 @@ constexpr std::array kArchives{
     Pattern{"Rar!\x1A\x07\x00"sv, {}, "application/x-rar-compressed"},
 };
 
+// A table of patterns with the first bytes any of them can begin with (through its mask, and
+// with leading whitespace where a pattern skips it). Most text begins with none of them, and is
+// then spared trying each pattern in turn.
+struct Table {
+  std::span<const Pattern> patterns;
+  std::array<bool, 256> starts;
+};
+
+constexpr Table tableOf(std::span<const Pattern> patterns) {
+  Table table{patterns, {}};
+  for (const Pattern& p : patterns) {
+    const int mask = p.mask.empty() ? 0xFF : static_cast<std::uint8_t>(p.mask[0]);
+    for (int b = 0; b < 256; ++b) {
+      const bool first = (b & mask) == static_cast<std::uint8_t>(p.bytes[0]);
+      const bool space = p.skipWhitespace && isWhitespace(static_cast<std::uint8_t>(b));
+      if (first || space) table.starts[static_cast<std::size_t>(b)] = true;
+    }
+  }
+  return table;
+}
+
+constexpr Table kScriptableTable = tableOf(kScriptable);
+constexpr Table kTextMarkersTable = tableOf(kTextMarkers);
+constexpr Table kImagesTable = tableOf(kImages);
+constexpr Table kAudioVideoTable = tableOf(kAudioVideo);
+constexpr Table kFontsTable = tableOf(kFonts);
+constexpr Table kArchivesTable = tableOf(kArchives);
+
+std::string_view firstMatchOf(Bytes header, const Table& table) {
+  if (header.empty() || !table.starts[header[0]]) return {};
+  return firstMatch(header, table.patterns);
+}
+
 bool isBinaryDataByte(std::uint8_t b) {
   return b <= 0x08 || b == 0x0B || (b >= 0x0E && b <= 0x1A) || (b >= 0x1C && b <= 0x1F);
 }
@@ -182,15 +215,15 @@ std::string_view sniffUnknownType(std::span<const std::uint8_t> resource) {
   const Bytes header = resource.first(std::min(resource.size(), kResourceHeaderSize));
 
   if (isHtml(header)) return "text/html";
-  for (auto table : {std::span<const Pattern>(kScriptable), std::span<const Pattern>(kTextMarkers),
-                     std::span<const Pattern>(kImages), std::span<const Pattern>(kAudioVideo)}) {
-    if (const std::string_view type = firstMatch(header, table); !type.empty()) return type;
+  for (const Table* table :
+       {&kScriptableTable, &kTextMarkersTable, &kImagesTable, &kAudioVideoTable}) {
+    if (const std::string_view type = firstMatchOf(header, *table); !type.empty()) return type;
   }
   if (isMp4(header)) return "video/mp4";
   if (isWebm(header)) return "video/webm";
   if (isMp3WithoutId3(header)) return "audio/mpeg";
-  for (auto table : {std::span<const Pattern>(kFonts), std::span<const Pattern>(kArchives)}) {
-    if (const std::string_view type = firstMatch(header, table); !type.empty()) return type;
+  for (const Table* table : {&kFontsTable, &kArchivesTable}) {
+    if (const std::string_view type = firstMatchOf(header, *table); !type.empty()) return type;
   }
   return hasBinaryDataByte(header) ? "application/octet-stream" : "text/plain";
 }
