@@ -317,6 +317,58 @@ TEST(TrayIcons, AnIconRegistersAgainWhenTheTrayComesBackAndGoesWithItsDocument) 
   EXPECT_TRUE(app.waitUntil([&] { return !nameOnBus(app, bus, name); }));
 }
 
+// An item's keys and picture as the tray draws them beside it: the keys by their names on the
+// desktop, the picture as PNG bytes.
+TEST(TrayIcons, MenuItemsShowTheirKeysAndPictureOnTheBus) {
+  TrayPage page;
+  auto save = entry(10, host::MenuEntry::Kind::Icon, "Save");
+  save.accelerator = "CmdOrCtrl+alt+Shift+s";
+  save.icon = twoPixels();
+  page.menu->entries = {save};
+  ASSERT_TRUE(page.start());
+  AppHarness& app = page.app;
+  const std::string made =
+      invoke(app, "new", "{id: 'keys', menu: " + std::to_string(page.menuId) + "}");
+  ASSERT_EQ(Json::parse(made)[0], "ok") << made;
+  const std::string name = page.registered(0);
+  ASSERT_FALSE(name.empty());
+  GDBusConnection* bus = page.watcher->bus();
+  auto property = [&](const char* which) -> GVariant* {
+    GVariant* reply = busCall(app, bus, name, "/StatusNotifierItem/Menu", "com.canonical.dbusmenu",
+                              "GetProperty", g_variant_new("(is)", 10, which));
+    if (reply == nullptr) return nullptr;
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    g_variant_unref(reply);
+    return value;
+  };
+
+  GVariant* keys = property("shortcut");
+  ASSERT_NE(keys, nullptr);
+  gchar* printed = g_variant_print(keys, FALSE);
+  EXPECT_STREQ(printed, "[['Control', 'Alt', 'Shift', 's']]");
+  g_free(printed);
+  g_variant_unref(keys);
+
+  GVariant* png = property("icon-data");
+  ASSERT_NE(png, nullptr);
+  gsize size = 0;
+  const auto* bytes = static_cast<const guchar*>(g_variant_get_fixed_array(png, &size, 1));
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  ASSERT_TRUE(gdk_pixbuf_loader_write(loader, bytes, size, nullptr));
+  ASSERT_TRUE(gdk_pixbuf_loader_close(loader, nullptr));
+  GdkPixbuf* picture = gdk_pixbuf_loader_get_pixbuf(loader);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_width(picture), 2);
+  EXPECT_EQ(gdk_pixbuf_get_height(picture), 1);
+  ASSERT_TRUE(gdk_pixbuf_get_has_alpha(picture));
+  const guchar* pixels = gdk_pixbuf_read_pixels(picture);
+  EXPECT_EQ(std::vector<guchar>(pixels, pixels + 8),
+            (std::vector<guchar>{255, 0, 0, 255, 0, 0, 255, 128}));
+  g_object_unref(loader);
+  g_variant_unref(png);
+}
+
 TEST(TrayIcons, WithoutATrayOnTheDesktopAnIconCannotBeMade) {
   PrivateSessionBus bus;
   AppHarness app({.url = "orvex://localhost/"});
