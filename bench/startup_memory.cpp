@@ -102,9 +102,25 @@ long pssOf(pid_t pid) {
   return 0;
 }
 
+// Which of the tree's parts a process is: the engine names its helper processes.
+enum class Part { Program, WebProcess, NetworkProcess, Other };
+constexpr const char* kPartNames[] = {"the program's own process", "the web process",
+                                      "the network process", "other processes"};
+
+Part partOf(pid_t pid, pid_t root) {
+  if (pid == root) return Part::Program;
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  if (name.starts_with("WebKitWebProces")) return Part::WebProcess;
+  if (name.starts_with("WebKitNetworkPr")) return Part::NetworkProcess;
+  return Part::Other;
+}
+
 struct Run {
   double startUpMs = 0;
   double pssMb = 0;
+  double partMb[4] = {};  // by Part
 };
 
 // One start of `program`: the time until the page reported its load, then the tree's memory.
@@ -123,7 +139,11 @@ std::optional<Run> measure(const std::string& program, const std::vector<std::st
   std::this_thread::sleep_for(kSettle);
   long kilobytes = 0;
   const std::vector<pid_t> tree = processTree(process.pid());
-  for (pid_t pid : tree) kilobytes += pssOf(pid);
+  for (pid_t pid : tree) {
+    const long own = pssOf(pid);
+    kilobytes += own;
+    run.partMb[static_cast<int>(partOf(pid, process.pid()))] += static_cast<double>(own) / 1024.0;
+  }
   run.pssMb = static_cast<double>(kilobytes) / 1024.0;
   // The engine's processes go when the program does; wait until they have, so that the next
   // start has the machine to itself.
@@ -178,6 +198,11 @@ int main() {
     for (const Run& r : s.runs) values.push_back(r.*field);
     return median(values);
   };
+  const auto partFigure = [](const Subject& s, int part) {
+    std::vector<double> values;
+    for (const Run& r : s.runs) values.push_back(r.partMb[part]);
+    return median(values);
+  };
   const double startUp = figure(orvex, &Run::startUpMs);
   const double startUpFloor = figure(bare, &Run::startUpMs);
   const double pss = figure(orvex, &Run::pssMb);
@@ -192,6 +217,12 @@ int main() {
       "%.1f MB; difference %+.1f MB; goal at most %+.1f MB: %s\n",
       kRuns, pss, pssFloor, pss - pssFloor, kMemoryGoalMegabytes,
       pss - pssFloor <= kMemoryGoalMegabytes ? "met" : "NOT met");
+  std::printf("where the memory goes (median of each part, program against floor):");
+  for (int part = 0; part < 4; ++part) {
+    std::printf("%s %s %+.1f MB", part == 0 ? "" : ",", kPartNames[part],
+                partFigure(orvex, part) - partFigure(bare, part));
+  }
+  std::printf("\n");
   std::filesystem::remove_all(bare.dataFolder);
   std::filesystem::remove_all(orvex.dataFolder);
   return 0;

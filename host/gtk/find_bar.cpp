@@ -21,10 +21,18 @@ FindBar& FindBar::create(WebKitWebView* view, GtkWidget* page) {
 FindBar::FindBar(WebKitWebView* view, GtkWidget* page)
     : view_(view),
       controller_(WEBKIT_FIND_CONTROLLER(g_object_ref(webkit_web_view_get_find_controller(view)))),
-      box_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)),
-      bar_(gtk_search_bar_new()),
-      field_(gtk_search_entry_new()),
-      count_(gtk_label_new("")) {
+      box_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)) {
+  gtk_box_pack_start(GTK_BOX(box_), page, TRUE, TRUE, 0);
+  g_signal_connect(controller_, "counted-matches", G_CALLBACK(onCounted), this);
+  g_signal_connect(controller_, "found-text", G_CALLBACK(onFound), this);
+  g_signal_connect(controller_, "failed-to-find-text", G_CALLBACK(onNotFound), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
+}
+
+void FindBar::build() {
+  bar_ = gtk_search_bar_new();
+  field_ = gtk_search_entry_new();
+  count_ = gtk_label_new("");
   gtk_widget_set_name(bar_, "orvex-find");
   gtk_widget_set_name(count_, "orvex-find-matches");
   gtk_entry_set_width_chars(GTK_ENTRY(field_), 28);
@@ -38,15 +46,11 @@ FindBar::FindBar(WebKitWebView* view, GtkWidget* page)
   gtk_search_bar_connect_entry(GTK_SEARCH_BAR(bar_), GTK_ENTRY(field_));
   gtk_search_bar_set_show_close_button(GTK_SEARCH_BAR(bar_), TRUE);
   gtk_box_pack_start(GTK_BOX(box_), bar_, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(box_), page, TRUE, TRUE, 0);
-
+  gtk_box_reorder_child(GTK_BOX(box_), bar_, 0);
+  gtk_widget_show_all(bar_);
   g_signal_connect(field_, "search-changed", G_CALLBACK(onSearchChanged), this);
   // The close button and the field's own Esc end the search as closing does.
   g_signal_connect(bar_, "notify::search-mode-enabled", G_CALLBACK(onModeChanged), this);
-  g_signal_connect(controller_, "counted-matches", G_CALLBACK(onCounted), this);
-  g_signal_connect(controller_, "found-text", G_CALLBACK(onFound), this);
-  g_signal_connect(controller_, "failed-to-find-text", G_CALLBACK(onNotFound), this);
-  g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
 }
 
 FindBar::~FindBar() {
@@ -56,18 +60,23 @@ FindBar::~FindBar() {
 }
 
 void FindBar::open() {
+  if (bar_ == nullptr) build();
   gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(bar_), TRUE);
   gtk_widget_grab_focus(field_);
 }
 
-void FindBar::close() { gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(bar_), FALSE); }
+void FindBar::close() {
+  if (bar_ != nullptr) gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(bar_), FALSE);
+}
 
 bool FindBar::isOpen() const {
-  return gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar_)) != FALSE;
+  return bar_ != nullptr && gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar_)) != FALSE;
 }
 
 // The window's focus, whether or not the window itself is the active one.
-bool FindBar::fieldHasFocus() const { return gtk_widget_is_focus(field_) != FALSE; }
+bool FindBar::fieldHasFocus() const {
+  return field_ != nullptr && gtk_widget_is_focus(field_) != FALSE;
+}
 
 void FindBar::next() {
   if (!isOpen() || !tally_.matches().searching) return;
@@ -104,7 +113,9 @@ void FindBar::closed() {
   gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
-void FindBar::show() { gtk_label_set_text(GTK_LABEL(count_), describe(tally_.matches()).c_str()); }
+void FindBar::show() {
+  if (count_ != nullptr) gtk_label_set_text(GTK_LABEL(count_), describe(tally_.matches()).c_str());
+}
 
 void FindBar::onSearchChanged(GtkSearchEntry*, gpointer self) {
   static_cast<FindBar*>(self)->search();

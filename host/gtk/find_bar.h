@@ -33,6 +33,9 @@ class FindBar {
   FindBar(WebKitWebView* view, GtkWidget* page);
   ~FindBar();
 
+  // Makes the bar's widgets, the first time it opens: most sessions never search, and every
+  // widget made costs memory for the whole session.
+  void build();
   // The field's text is the term to find; empty ends the search.
   void search();
   void closed();
@@ -49,9 +52,9 @@ class FindBar {
   WebKitWebView* view_;
   WebKitFindController* controller_;  // one reference of ours
   GtkWidget* box_;
-  GtkWidget* bar_;
-  GtkWidget* field_;
-  GtkWidget* count_;
+  GtkWidget* bar_ = nullptr;  // with the two below, none until the bar first opens
+  GtkWidget* field_ = nullptr;
+  GtkWidget* count_ = nullptr;
   FindTally tally_;
 };
 

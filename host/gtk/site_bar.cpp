@@ -5,28 +5,17 @@
 namespace orvex::host {
 namespace {
 
+// The bar's widgets are made when the page first leaves the service: most sessions never do,
+// and every widget made costs memory for the whole session.
 struct SiteBar {
   SiteBarSettings settings;
   WebKitWebView* view;
-  GtkWidget* bar;
-  GtkWidget* where;
-  GtkWidget* notSecure;
-  GtkWidget* open;
+  GtkWidget* column;
+  GtkWidget* bar = nullptr;
+  GtkWidget* where = nullptr;
+  GtkWidget* notSecure = nullptr;
+  GtkWidget* open = nullptr;
 };
-
-void update(SiteBar* bar) {
-  const gchar* uri = webkit_web_view_get_uri(bar->view);
-  const auto away = awayFromService(bar->settings.serviceAddress, uri != nullptr ? uri : "",
-                                    bar->settings.localOrigin);
-  if (!away) {
-    gtk_widget_hide(bar->bar);
-    return;
-  }
-  gtk_label_set_text(GTK_LABEL(bar->where), away->where.c_str());
-  gtk_widget_set_visible(bar->notSecure, away->notSecure);
-  gtk_widget_set_visible(bar->open, away->openableInBrowser);
-  gtk_widget_show(bar->bar);
-}
 
 GtkWidget* button(const char* label, GCallback clicked, SiteBar* bar) {
   GtkWidget* widget = gtk_button_new_with_label(label);
@@ -35,17 +24,10 @@ GtkWidget* button(const char* label, GCallback clicked, SiteBar* bar) {
   return widget;
 }
 
-}  // namespace
-
-GtkWidget* addSiteBar(GtkWidget* content, WebKitWebView* view, SiteBarSettings settings) {
-  auto* bar = new SiteBar{std::move(settings),
-                          view,
-                          gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8),
-                          gtk_label_new(""),
-                          gtk_label_new("Not secure"),
-                          nullptr};
-  g_object_set_data_full(
-      G_OBJECT(view), "orvex-site-bar", bar, +[](gpointer p) { delete static_cast<SiteBar*>(p); });
+void build(SiteBar* bar) {
+  bar->bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  bar->where = gtk_label_new("");
+  bar->notSecure = gtk_label_new("Not secure");
   gtk_widget_set_name(bar->bar, "orvex-site-bar");
   g_object_set(bar->bar, "margin-start", 8, "margin-end", 4, nullptr);
   gtk_label_set_selectable(GTK_LABEL(bar->where), TRUE);
@@ -68,11 +50,33 @@ GtkWidget* addSiteBar(GtkWidget* content, WebKitWebView* view, SiteBarSettings s
   gtk_box_pack_end(GTK_BOX(bar->bar), bar->open, FALSE, FALSE, 0);
   gtk_widget_show_all(bar->bar);
   gtk_widget_set_no_show_all(bar->bar, TRUE);
-  gtk_widget_hide(bar->bar);
+  gtk_box_pack_start(GTK_BOX(bar->column), bar->bar, FALSE, FALSE, 0);
+  gtk_box_reorder_child(GTK_BOX(bar->column), bar->bar, 0);
+}
 
+void update(SiteBar* bar) {
+  const gchar* uri = webkit_web_view_get_uri(bar->view);
+  const auto away = awayFromService(bar->settings.serviceAddress, uri != nullptr ? uri : "",
+                                    bar->settings.localOrigin);
+  if (!away) {
+    if (bar->bar != nullptr) gtk_widget_hide(bar->bar);
+    return;
+  }
+  if (bar->bar == nullptr) build(bar);
+  gtk_label_set_text(GTK_LABEL(bar->where), away->where.c_str());
+  gtk_widget_set_visible(bar->notSecure, away->notSecure);
+  gtk_widget_set_visible(bar->open, away->openableInBrowser);
+  gtk_widget_show(bar->bar);
+}
+
+}  // namespace
+
+GtkWidget* addSiteBar(GtkWidget* content, WebKitWebView* view, SiteBarSettings settings) {
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(column), bar->bar, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(column), content, TRUE, TRUE, 0);
+  auto* bar = new SiteBar{std::move(settings), view, column};
+  g_object_set_data_full(
+      G_OBJECT(view), "orvex-site-bar", bar, +[](gpointer p) { delete static_cast<SiteBar*>(p); });
   g_signal_connect(view, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer b) {
                      if (event == WEBKIT_LOAD_COMMITTED) update(static_cast<SiteBar*>(b));

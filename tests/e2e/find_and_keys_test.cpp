@@ -66,14 +66,18 @@ class FindInPage : public ::testing::Test {
     app_.emplace(AppHarness::Options{.url = server_.url("/")});
     ASSERT_TRUE(app_->waitForLoad());
     window_ = GTK_WIDGET(app_->mainWindow().window);
-    bar_ = findNamed(window_, "orvex-find");
-    count_ = findNamed(window_, "orvex-find-matches");
-    ASSERT_NE(bar_, nullptr);
-    ASSERT_NE(count_, nullptr);
+    // The bar is made when it first opens.
+    ASSERT_EQ(findNamed(window_, "orvex-find"), nullptr);
   }
 
-  bool open() const { return gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar_)) != FALSE; }
-  std::string shown() const { return gtk_label_get_text(GTK_LABEL(count_)); }
+  bool open() {
+    GtkWidget* bar = findNamed(window_, "orvex-find");
+    return bar != nullptr && gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar)) != FALSE;
+  }
+  std::string shown() {
+    GtkWidget* count = findNamed(window_, "orvex-find-matches");
+    return count != nullptr ? gtk_label_get_text(GTK_LABEL(count)) : "";
+  }
   bool waitShown(const std::string& text) {
     return app_->waitUntil([&] { return shown() == text; }, 5s);
   }
@@ -114,8 +118,6 @@ class FindInPage : public ::testing::Test {
   LoopbackServer server_;
   std::optional<AppHarness> app_;
   GtkWidget* window_ = nullptr;
-  GtkWidget* bar_ = nullptr;
-  GtkWidget* count_ = nullptr;
 };
 
 TEST_F(FindInPage, ControlFFindsEveryCaseAndMovesOnWrappingAroundAndEscClosesAndClears) {
