@@ -7,6 +7,7 @@
 #include "host/win/dpi.h"
 #include "host/win/text.h"
 #include "host/win/virtual_keys.h"
+#include "host/win/window_class.h"
 
 namespace orvex::host::win {
 namespace {
@@ -22,14 +23,9 @@ constexpr int kCountWidth = 200;
 constexpr int kFontHeight = 15;
 
 std::expected<void, std::string> registerClass() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kClassName;
-  if (RegisterClassExW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+  if (!registerWindowClass({.name = kClassName,
+                            .cursor = LoadCursorW(nullptr, IDC_ARROW),
+                            .background = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)})) {
     return std::unexpected(std::string("the find bar's window class could not be registered"));
   }
   return {};

@@ -3,6 +3,7 @@
 #include "host/win/dpi.h"
 #include "host/win/text.h"
 #include "host/win/virtual_keys.h"
+#include "host/win/window_class.h"
 
 namespace orvex::host::win {
 namespace {
@@ -26,16 +27,11 @@ DWORD windowExStyle(const WindowSettings& s) {
 }
 
 std::expected<void, std::string> registerClass(const std::wstring& name) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  wc.lpszClassName = name.c_str();
   // Each window installs its own procedure when it is created.
-  if (RegisterClassExW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+  if (!registerWindowClass({.name = name.c_str(),
+                            .style = CS_HREDRAW | CS_VREDRAW,
+                            .cursor = LoadCursorW(nullptr, IDC_ARROW),
+                            .background = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)})) {
     return std::unexpected(std::string("the window class could not be registered"));
   }
   return {};

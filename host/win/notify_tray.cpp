@@ -9,6 +9,7 @@
 #include "host/win/icon_handle.h"
 #include "host/win/text.h"
 #include "host/win/tray_menu.h"
+#include "host/win/window_class.h"
 
 namespace orvex::host::win {
 namespace {
@@ -168,12 +169,7 @@ class TaskbarIcon : public NativeTrayIcon {
 
 bool NotifyTray::State::open() {
   if (window != nullptr) return true;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &State::procedure;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = kClassName;
-  if (RegisterClassExW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  if (!registerWindowClass({.name = kClassName, .procedure = &State::procedure})) return false;
   window = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
                            nullptr, GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr) return false;

@@ -4,6 +4,7 @@
 
 #include "host/win/dpi.h"
 #include "host/win/text.h"
+#include "host/win/window_class.h"
 
 namespace orvex::host::win {
 namespace {
@@ -19,14 +20,9 @@ constexpr int kBackWidth = 170;
 constexpr int kFontHeight = 14;
 
 std::expected<void, std::string> registerClass() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1);
-  wc.lpszClassName = kClassName;
-  if (RegisterClassExW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+  if (!registerWindowClass({.name = kClassName,
+                            .cursor = LoadCursorW(nullptr, IDC_ARROW),
+                            .background = reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1)})) {
     return std::unexpected(std::string("the site bar's window class could not be registered"));
   }
   return {};

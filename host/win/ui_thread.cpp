@@ -1,5 +1,7 @@
 #include "host/win/ui_thread.h"
 
+#include "host/win/window_class.h"
+
 namespace orvex::host::win {
 namespace {
 
@@ -19,12 +21,9 @@ LRESULT CALLBACK UiThread::procedure(HWND window, UINT message, WPARAM wParam, L
 }
 
 std::unique_ptr<UiThread> UiThread::create() {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &UiThread::procedure;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = kClassName;
-  if (RegisterClassExW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+  if (!registerWindowClass({.name = kClassName, .procedure = &UiThread::procedure})) {
+    return nullptr;
+  }
   HWND window = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr) return nullptr;

@@ -5,6 +5,7 @@
 #include "host/win/com_text.h"
 #include "host/win/text.h"
 #include "host/win/web_view_handlers.h"
+#include "host/win/window_class.h"
 #include "local_pages/local_origin_form.h"
 
 namespace orvex::host::win {
@@ -47,12 +48,9 @@ std::optional<Unreachable> unreachableBecause(COREWEBVIEW2_WEB_ERROR_STATUS stat
 
 std::shared_ptr<FailedLoads> FailedLoads::attach(ICoreWebView2* webview, std::string serviceName,
                                                  std::string serviceAddress) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &FailedLoads::procedure;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = kClassName;
-  if (RegisterClassExW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+  if (!registerWindowClass({.name = kClassName, .procedure = &FailedLoads::procedure})) {
+    return nullptr;
+  }
   std::shared_ptr<FailedLoads> self(new FailedLoads(
       Ref<ICoreWebView2>::share(webview), std::move(serviceName), std::move(serviceAddress)));
   // The timer and the network's word arrive as messages of the event loop's thread.
