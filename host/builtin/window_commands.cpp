@@ -64,14 +64,15 @@ const std::map<std::string, Query, std::less<>>& windowQueries() {
   return queries;
 }
 
-}  // namespace
-
-const WindowSettings* WindowCommands::settingsOf(std::string_view label) const {
-  for (const WindowSettings& s : settings_) {
+// What the program set for the window `label`; none for a window it did not make.
+const WindowSettings* settingsOf(const std::vector<WindowSettings>& all, std::string_view label) {
+  for (const WindowSettings& s : all) {
     if (s.label == label) return &s;
   }
   return nullptr;
 }
+
+}  // namespace
 
 bool WindowCommands::handleDesktop(CommandCall& call, const WindowFacts& facts) {
   const std::string& c = call.command;
@@ -131,7 +132,7 @@ bool WindowCommands::handle(CommandCall call) {
     if (handleDesktop(call, *facts)) return true;
     if (call.command == "internal_toggle_maximize") {
       // As the title bar's own button would: only a window that may be maximized.
-      const WindowSettings* settings = settingsOf(*label);
+      const WindowSettings* settings = settingsOf(settings_, *label);
       if (facts->resizable && (settings == nullptr || settings->maximizable)) {
         windows_.toggleMaximize(*label);
       }
@@ -143,15 +144,8 @@ bool WindowCommands::handle(CommandCall call) {
   }
   const ColorScheme desktop =
       call.command == "theme" ? windows_.desktopColorScheme() : ColorScheme::NoPreference;
-  call.reply.resolve(query->second(*facts, settingsOf(*label), desktop));
+  call.reply.resolve(query->second(*facts, settingsOf(settings_, *label), desktop));
   return true;
-}
-
-bool WebviewCommands::devtoolsAllowed(std::string_view label) const {
-  for (const WindowSettings& s : settings_) {
-    if (s.label == label) return s.devtools.value_or(false);
-  }
-  return false;
 }
 
 bool WebviewCommands::handle(CommandCall call) {
@@ -174,7 +168,9 @@ bool WebviewCommands::handle(CommandCall call) {
   }
   if (call.command == "internal_toggle_devtools") {
     // With the tools off in the settings the engine has none to show: nothing happens.
-    if (devtoolsAllowed(*label) && !windows_.toggleDevtools(*label)) {
+    const WindowSettings* settings = settingsOf(settings_, *label);
+    const bool allowed = settings != nullptr && settings->devtools.value_or(false);
+    if (allowed && !windows_.toggleDevtools(*label)) {
       call.reply.reject("webview not found");
     } else {
       call.reply.resolve(nullptr);

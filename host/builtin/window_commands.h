@@ -19,7 +19,6 @@ class WindowCommands : public Extension {
   bool handle(CommandCall call) override;
 
  private:
-  const WindowSettings* settingsOf(std::string_view label) const;
   // The commands about the desktop's monitors and pointer rather than one window's state.
   bool handleDesktop(CommandCall& call, const WindowFacts& facts);
 
@@ -38,8 +37,6 @@ class WebviewCommands : public Extension {
   bool handle(CommandCall call) override;
 
  private:
-  bool devtoolsAllowed(std::string_view label) const;
-
   WindowSystem& windows_;
   std::vector<WindowSettings> settings_;
 };
