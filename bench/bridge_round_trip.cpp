@@ -35,7 +35,7 @@
 
 #include "bench/round_trip_figures.h"
 #include "bridge/command_table.h"
-#include "host/page_scripts.h"
+#include "host/core/page_scripts.h"
 #include "shell/assemble.h"
 #include "tests/e2e/support/app_harness.h"
 

@@ -25,9 +25,9 @@
 
 #include "bench/round_trip_figures.h"
 #include "bridge/command_table.h"
-#include "host/chromium/stand_in.h"
 #include "opener/recording_launcher.h"
 #include "shell/assemble.h"
+#include "tests/chromium/stand_in/stand_in.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "bridge/allowed_targets.h"
-#include "host/extension.h"
+#include "host/core/extension.h"
 #include "opener/launcher.h"
 
 namespace orvex {

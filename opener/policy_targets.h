@@ -2,7 +2,7 @@
 
 #include "bridge/allowed_targets.h"
 #include "bridge/command_call.h"
-#include "host/extension.h"
+#include "host/core/extension.h"
 
 namespace orvex::opener {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "host/builder.h"
+#include "host/core/builder.h"
 #include "opener/launcher.h"
 
 namespace orvex {

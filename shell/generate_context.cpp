@@ -1,5 +1,5 @@
 #include "bridge/program_policy.h"
-#include "host/page_scripts.h"
+#include "host/builtin/bridge_script.h"
 #include "local_pages/page_assets.h"
 #include "opener/page_scripts.h"
 #include "shell/app_context.h"

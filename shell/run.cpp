@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "host/application.h"
+#include "host/core/application.h"
 #include "shell/fatal_notice.h"
 #include "shell/panic.h"
 

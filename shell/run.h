@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "host/builder.h"
+#include "host/core/builder.h"
 #include "shell/app_context.h"
 #include "shell/context_thread.h"
 

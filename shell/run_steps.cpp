@@ -1,4 +1,4 @@
-#include "host/application.h"
+#include "host/core/application.h"
 #include "opener/launcher.h"
 #include "shell/assemble.h"
 #include "shell/run.h"

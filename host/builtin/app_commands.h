@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/event_hub.h"
-#include "host/extension.h"
+#include "host/core/event_hub.h"
+#include "host/core/extension.h"
 #include "shell/product_info.h"
 
 namespace orvex::host {

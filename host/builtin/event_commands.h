@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/event_hub.h"
-#include "host/extension.h"
+#include "host/core/event_hub.h"
+#include "host/core/extension.h"
 
 namespace orvex::host {
 

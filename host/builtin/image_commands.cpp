@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "bridge/arguments.h"
-#include "host/bounded_read.h"
+#include "host/files/bounded_read.h"
 
 namespace orvex::host {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "host/builtin/image_decoder.h"
 #include "host/builtin/resource_table.h"
-#include "host/extension.h"
+#include "host/core/extension.h"
 
 namespace orvex::host {
 

@@ -5,8 +5,8 @@
 #include "host/builtin/menu_model.h"
 #include "host/builtin/menu_surfaces.h"
 #include "host/builtin/resource_table.h"
-#include "host/event_hub.h"
-#include "host/extension.h"
+#include "host/core/event_hub.h"
+#include "host/core/extension.h"
 
 namespace orvex::host {
 

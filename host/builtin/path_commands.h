@@ -7,7 +7,7 @@
 
 #include "host/builtin/known_folders.h"
 #include "host/builtin/path_rules.h"
-#include "host/extension.h"
+#include "host/core/extension.h"
 
 namespace orvex::host {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/builtin/resource_table.h"
-#include "host/extension.h"
+#include "host/core/extension.h"
 
 namespace orvex::host {
 

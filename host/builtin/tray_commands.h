@@ -7,8 +7,8 @@
 
 #include "host/builtin/resource_table.h"
 #include "host/builtin/tray_system.h"
-#include "host/event_hub.h"
-#include "host/extension.h"
+#include "host/core/event_hub.h"
+#include "host/core/extension.h"
 
 namespace orvex::host {
 

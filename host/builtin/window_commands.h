@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "host/builtin/window_system.h"
-#include "host/extension.h"
+#include "host/core/extension.h"
 #include "shell/window_settings.h"
 
 namespace orvex::host {

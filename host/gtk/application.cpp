@@ -2,15 +2,8 @@
 #include <iterator>
 #include <memory>
 
-#include "host/builtin/app_commands.h"
-#include "host/builtin/event_commands.h"
-#include "host/builtin/image_commands.h"
-#include "host/builtin/menu_commands.h"
-#include "host/builtin/path_commands.h"
-#include "host/builtin/resources_commands.h"
-#include "host/builtin/tray_commands.h"
-#include "host/builtin/window_commands.h"
-#include "host/builtin/xdg_folders.h"
+#include "host/core/page_scripts.h"
+#include "host/core/start_scripts.h"
 #include "host/gtk/context_menu.h"
 #include "host/gtk/desktop_instance.h"
 #include "host/gtk/file_drop.h"
@@ -24,11 +17,11 @@
 #include "host/gtk/site_bar.h"
 #include "host/gtk/unreachable.h"
 #include "host/gtk/web_view_setup.h"
-#include "host/page_scripts.h"
-#include "host/start_scripts.h"
-#include "host/window_geometry.h"
+#include "host/gtk/xdg_folders.h"
+#include "host/window/window_geometry.h"
 
 namespace orvex::host {
+namespace gtk {
 namespace {
 
 // Runs `work` on the main thread: at once when already there, else from the main loop.
@@ -77,45 +70,43 @@ void forgetDestroyedWindow(GtkWidget*, gpointer slot) {
 
 }  // namespace
 
-Application::Native::Native(AppContext c, Builder b)
-    : context(std::move(c)),
-      builder(std::move(b)),
-      key(BridgeKey::generate()),
-      events([this](const std::string& label, const Json& message) {
-        std::string script = eventDeliveryScript(message);
-        onMainThread([this, label, script] {
-          if (NativeWindow* w = window(label); w && w->view) {
-            webkit_web_view_evaluate_javascript(w->view, script.c_str(), -1, nullptr, nullptr,
-                                                nullptr, nullptr, nullptr);
-          }
-        });
-      }),
-      router(context.policy, builder.handler()),
-      transport(
-          key, [this](CommandCall call) { router.route(std::move(call)); }, localOriginAddress()) {
-  builtins.push_back(
-      std::make_unique<AppCommands>(context.product, context.settings.appIdentifier, events));
-  builtins.push_back(std::make_unique<EventCommands>(events));
-  builtins.push_back(
-      std::make_unique<ImageCommands>(resources, std::make_shared<const PixbufDecoder>()));
-  builtins.push_back(std::make_unique<MenuCommands>(resources, events, menus));
-  builtins.push_back(std::make_unique<PathCommands>(
-      std::make_unique<XdgFolders>(XdgFolders::live()), context.settings.appIdentifier));
-  builtins.push_back(std::make_unique<ResourcesCommands>(resources));
-  builtins.push_back(std::make_unique<TrayCommands>(resources, events, tray));
-  builtins.push_back(std::make_unique<WindowCommands>(windowSystem, context.settings.windows));
-  builtins.push_back(std::make_unique<WebviewCommands>(windowSystem, context.settings.windows));
-  router.addExtensions(builtins, builder.extensions(), *this);
+BackendSystems NativeSystems::lent() {
+  return {.windows = &windowSystem,
+          .menus = &menus,
+          .tray = &tray,
+          .images = std::make_shared<const PixbufDecoder>(),
+          .folders = std::make_unique<XdgFolders>(XdgFolders::live())};
 }
 
+}  // namespace gtk
+
+Application::Native::Native(AppContext c, Builder b)
+    : NativeSystems(c),
+      HostState(
+          std::move(c), std::move(b),
+          [this](const std::string& label, const Json& message) {
+            std::string script = eventDeliveryScript(message);
+            gtk::onMainThread([this, label, script] {
+              if (gtk::NativeWindow* w = window(label); w && w->view) {
+                webkit_web_view_evaluate_javascript(w->view, script.c_str(), -1, nullptr, nullptr,
+                                                    nullptr, nullptr, nullptr);
+              }
+            });
+          },
+          lent()),
+      transport(
+          key, [this](CommandCall call) { router.route(std::move(call)); },
+          gtk::localOriginAddress()) {}
+
 Application::Native::~Native() {
+  finishTasks();
   for (auto& w : windows) {
     if (w->window) gtk_widget_destroy(GTK_WIDGET(w->window));
   }
   if (loop) g_main_loop_unref(loop);
 }
 
-NativeWindow* Application::Native::window(std::string_view label) {
+gtk::NativeWindow* Application::Native::window(std::string_view label) {
   for (auto& w : windows) {
     if (w->label == label) return w.get();
   }
@@ -128,24 +119,24 @@ Application& Application::operator=(Application&&) noexcept = default;
 Application::~Application() = default;
 
 std::expected<Application, std::string> Application::build(Builder builder, AppContext context) {
-  DesktopInstance::nameProgram(context.settings.appIdentifier);
+  gtk::DesktopInstance::nameProgram(context.settings.appIdentifier);
   if (!gtk_init_check(nullptr, nullptr)) {
     return std::unexpected(std::string("the windowing system is not available"));
   }
   // Before anything of this run exists: a start that hands over to the running instance creates
   // no window and leaves the profile alone.
-  DesktopInstance instance = DesktopInstance::claim(context.settings.appIdentifier);
+  gtk::DesktopInstance instance = gtk::DesktopInstance::claim(context.settings.appIdentifier);
   if (instance.handedOver()) return Application(nullptr);
   auto native = std::make_unique<Native>(std::move(context), std::move(builder));
   native->instance = std::move(instance);
-  const auto profile = profileFolder(native->context.settings.appIdentifier);
-  native->webContext = createWebContext(profile);
-  native->desktop = std::make_unique<DesktopServices>(
+  const auto profile = gtk::profileFolder(native->context.settings.appIdentifier);
+  native->webContext = gtk::createWebContext(profile);
+  native->desktop = std::make_unique<gtk::DesktopServices>(
       native->webContext.get(), profile, native->context.product.name,
       native->context.settings.appIdentifier, [native = native.get()](const std::string& path) {
         native->runAsync([reveal = native->builder.revealer(), path] { reveal({path}); });
       });
-  serveLocalOrigin(native->webContext.get(), native->context.assets);
+  gtk::serveLocalOrigin(native->webContext.get(), native->context.assets);
   native->loop = g_main_loop_new(nullptr, FALSE);
   // The host's own set-up comes first: everything after it relies on the call channel.
   std::vector<std::string> scripts{setupScript(native->key)};
@@ -154,52 +145,53 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
 
   for (const WindowSettings& settings : native->context.settings.windows) {
     if (!settings.create) continue;
-    auto entry = std::make_unique<NativeWindow>();
+    auto entry = std::make_unique<gtk::NativeWindow>();
     entry->label = settings.label;
-    entry->scripts = createScriptList(scripts);
+    entry->scripts = gtk::createScriptList(scripts);
     native->transport.attach(entry->scripts.get(), settings.label, settings.label);
-    entry->window = createWindow(settings, native->context.windowIcon);
-    entry->view = createWebView(native->webContext.get(), entry->scripts.get(), settings);
+    entry->window = gtk::createWindow(settings, native->context.windowIcon);
+    entry->view = gtk::createWebView(native->webContext.get(), entry->scripts.get(), settings);
     if (entry->window == nullptr || entry->view == nullptr) {
       return std::unexpected("the window \"" + settings.label + "\" could not be created");
     }
-    rememberStartAddress(entry->view, settings.url);
+    gtk::rememberStartAddress(entry->view, settings.url);
     // Before the services take "delete-event", which they may keep to ask about downloads.
     if (profile && settings.label == kRememberedWindowLabel) {
-      rememberGeometry(entry->window, settings,
-                       std::filesystem::path(*profile) / kWindowGeometryFileName);
+      gtk::rememberGeometry(entry->window, settings,
+                            std::filesystem::path(*profile) / kWindowGeometryFileName);
     }
     g_signal_connect_data(
-        entry->view, "load-changed", G_CALLBACK(forgetDocumentOnNewDocument),
-        new DocumentHoldings{&native->events, &native->resources, &native->menus, settings.label},
-        +[](gpointer data, GClosure*) { delete static_cast<DocumentHoldings*>(data); },
+        entry->view, "load-changed", G_CALLBACK(gtk::forgetDocumentOnNewDocument),
+        new gtk::DocumentHoldings{&native->events, &native->resources, &native->menus,
+                                  settings.label},
+        +[](gpointer data, GClosure*) { delete static_cast<gtk::DocumentHoldings*>(data); },
         GConnectFlags{});
     if (settings.dragDropEnabled) {
-      reportFileDrops(entry->view, [native = native.get(), label = settings.label](
-                                       const char* event, const Json& payload) {
+      gtk::reportFileDrops(entry->view, [native = native.get(), label = settings.label](
+                                            const char* event, const Json& payload) {
         native->events.emit(event, payload, label);
       });
     }
     auto openInBrowser = [native = native.get()](const std::string& address) {
       native->runAsync([open = native->builder.opener(), address] { open(address); });
     };
-    recoverFromFailedLoads(entry->view, native->context.product.name);
-    tidyContextMenus(entry->view, openInBrowser);
-    FindBar& findBar =
-        FindBar::create(entry->view, native->desktop->attach(entry->window, entry->view));
-    bindPageKeys(entry->window, entry->view, findBar);
-    GtkWidget* content = addSiteBar(findBar.widget(), entry->view,
-                                    {.serviceName = native->context.product.name,
-                                     .serviceAddress = settings.url,
-                                     .localOrigin = localOriginAddress(),
-                                     .openInBrowser = openInBrowser});
-    gtk_container_add(GTK_CONTAINER(entry->window), addMenuBarSlot(content, &entry->menuSlot));
-    g_signal_connect(entry->window, "destroy", G_CALLBACK(windowDestroyed), native.get());
-    g_signal_connect(entry->window, "destroy", G_CALLBACK(forgetDestroyedWindow), entry.get());
+    gtk::recoverFromFailedLoads(entry->view, native->context.product.name);
+    gtk::tidyContextMenus(entry->view, openInBrowser);
+    gtk::FindBar& findBar =
+        gtk::FindBar::create(entry->view, native->desktop->attach(entry->window, entry->view));
+    gtk::bindPageKeys(entry->window, entry->view, findBar);
+    GtkWidget* content = gtk::addSiteBar(findBar.widget(), entry->view,
+                                         {.serviceName = native->context.product.name,
+                                          .serviceAddress = settings.url,
+                                          .localOrigin = gtk::localOriginAddress(),
+                                          .openInBrowser = openInBrowser});
+    gtk_container_add(GTK_CONTAINER(entry->window), gtk::addMenuBarSlot(content, &entry->menuSlot));
+    g_signal_connect(entry->window, "destroy", G_CALLBACK(gtk::windowDestroyed), native.get());
+    g_signal_connect(entry->window, "destroy", G_CALLBACK(gtk::forgetDestroyedWindow), entry.get());
     native->instance.adopt(entry->window);
     ++native->openWindows;
     webkit_web_view_load_uri(entry->view, settings.url.c_str());
-    presentWindow(entry->window, settings);
+    gtk::presentWindow(entry->window, settings);
     native->windows.push_back(std::move(entry));
   }
   return Application(std::move(native));

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <variant>
 
-#include "host/page_message.h"
-#include "host/page_scripts.h"
+#include "host/core/page_message.h"
+#include "host/core/page_scripts.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 struct Attachment {
@@ -137,4 +137,4 @@ void BridgeTransport::receive(const std::string& windowLabel, const std::string&
   });
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "bridge/command_call.h"
-#include "host/bridge_key.h"
-#include "host/diagnostic_throttle.h"
+#include "host/core/bridge_key.h"
+#include "host/core/diagnostic_throttle.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 // Carries page calls of one web view to the host: messages from the relay of the isolated
 // script world become CommandCalls whose origin, window and web view come from the engine, and
@@ -35,4 +35,4 @@ class BridgeTransport {
   DiagnosticThrottle wrongKeyLines_;
 };
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <string>
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
@@ -142,4 +142,4 @@ void DesktopColorScheme::changed(GDBusConnection*, const gchar*, const gchar*, c
   g_variant_unref(value);
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

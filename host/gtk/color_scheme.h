@@ -6,7 +6,7 @@
 
 #include "host/builtin/window_system.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 // The desktop's light or dark preference, read the freedesktop way: the desktop portal's
 // org.freedesktop.appearance color-scheme setting, asked once without waiting and followed as it
@@ -36,4 +36,4 @@ class DesktopColorScheme {
   std::optional<ColorScheme> portal_;
 };
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

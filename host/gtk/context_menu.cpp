@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 constexpr const char* kOpenerKey = "orvex-context-menu-opener";
@@ -87,4 +87,4 @@ void tidyContextMenus(WebKitWebView* view, Opener openInBrowser) {
   g_signal_connect(view, "context-menu", G_CALLBACK(tidy), nullptr);
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

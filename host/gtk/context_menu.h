@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 // Keeps the engine's context menu to what works in this program: items that would open a new
 // window (which the program never makes) go, a link's "Open Link in New Window" becomes "Open
@@ -13,4 +13,4 @@ namespace orvex::host {
 // Copy, paste, select all, spelling suggestions and reload stay.
 void tidyContextMenus(WebKitWebView* view, std::function<void(const std::string&)> openInBrowser);
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

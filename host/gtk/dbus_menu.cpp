@@ -8,7 +8,7 @@
 
 #include "host/builtin/tray_pixels.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 namespace {
 
@@ -464,4 +464,4 @@ void DbusMenu::call(const gchar* method, GVariant* parameters, GDBusMethodInvoca
   }
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

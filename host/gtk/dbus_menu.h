@@ -13,7 +13,7 @@
 
 #include "host/builtin/menu_layout.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 class DbusMenu : public std::enable_shared_from_this<DbusMenu> {
  public:
@@ -53,4 +53,4 @@ class DbusMenu : public std::enable_shared_from_this<DbusMenu> {
   friend struct DbusMenuCalls;
 };
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

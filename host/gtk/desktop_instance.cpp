@@ -1,6 +1,6 @@
 #include "host/gtk/desktop_instance.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 // A later start asked for the program: its windows come to the front, unminimised and focused.
@@ -48,4 +48,4 @@ void DesktopInstance::adopt(GtkWindow* window) {
   if (app_) gtk_application_add_window(app_.get(), window);
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

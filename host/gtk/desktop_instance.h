@@ -6,7 +6,7 @@
 
 #include "host/gtk/gobject_ptr.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 // This process as the desktop sees it: one application named by the application id. The id is
 // the program class of every window (X11 WM_CLASS, Wayland app id), so that the desktop entry of
@@ -35,4 +35,4 @@ class DesktopInstance {
   bool handedOver_ = false;
 };
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 constexpr const char* kService = "org.freedesktop.Notifications";
@@ -261,4 +261,4 @@ void DesktopNotifier::onSignal(const char* name, GVariant* parameters) {
   }
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "host/gtk/gobject_ptr.h"
-#include "host/notification_text.h"
+#include "host/guards/notification_text.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 // Shows notifications through the desktop's notification service on the session bus, the
 // protocol every Linux desktop speaks. Without a bus or a service nothing is shown and nothing
@@ -85,4 +85,4 @@ class DesktopNotifier {
   std::map<Id, Entry> entries_;
 };
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

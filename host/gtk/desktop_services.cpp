@@ -4,7 +4,7 @@
 #include "host/gtk/printing.h"
 #include "host/gtk/spelling.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 std::optional<std::filesystem::path> answersFile(const std::optional<std::string>& profile) {
@@ -109,4 +109,4 @@ void DesktopServices::quit(GtkWindow* window) {
   gtk_widget_destroy(GTK_WIDGET(window));
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -13,7 +13,7 @@
 #include "host/gtk/permission_prompt.h"
 #include "host/gtk/script_dialogs.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 // What pages ask of the desktop beyond drawing: permission questions, notifications,
 // downloads and printing, for every window of one web context.
@@ -50,4 +50,4 @@ class DesktopServices {
   std::set<GtkWindow*> closing_;
 };
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

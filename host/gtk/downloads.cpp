@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/automatic_downloads.h"
-#include "host/download_name.h"
 #include "host/gtk/gobject_ptr.h"
+#include "host/guards/automatic_downloads.h"
+#include "host/guards/download_name.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 // The progress area of a view, found again from the view through this key.
@@ -350,4 +350,4 @@ void Downloads::abandonAll() {
   }
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

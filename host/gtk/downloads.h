@@ -7,11 +7,11 @@
 #include <set>
 #include <string>
 
-#include "host/download_burst.h"
 #include "host/gtk/desktop_notifier.h"
 #include "host/gtk/permission_prompt.h"
+#include "host/guards/download_burst.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 // Shows a saved file in its folder (the opener's reveal); called on the main thread.
 using RevealFile = std::function<void(const std::string& path)>;
@@ -64,4 +64,4 @@ class Downloads {
 // folder.
 std::string downloadFolder();
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 struct DragState {
@@ -110,4 +110,4 @@ void reportFileDrops(WebKitWebView* view, EmitEvent emit) {
       });
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

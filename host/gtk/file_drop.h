@@ -6,9 +6,9 @@
 #include <string>
 
 #include "bridge/json.h"
-#include "host/drag_events.h"
+#include "host/core/drag_events.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 // Takes over files dragged onto the web view and reports the drag as events: enter (paths and
 // position), over (position), drop (paths and position) and leave. Positions are in physical
@@ -16,4 +16,4 @@ namespace orvex::host {
 using EmitEvent = std::function<void(const char* event, Json payload)>;
 void reportFileDrops(WebKitWebView* view, EmitEvent emit);
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

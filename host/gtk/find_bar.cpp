@@ -1,6 +1,6 @@
 #include "host/gtk/find_bar.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 // Counting stops here: a page cannot make the engine count without end on every key.
@@ -152,4 +152,4 @@ void FindBar::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self
   if (event == WEBKIT_LOAD_FINISHED && bar->isOpen()) bar->search();
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

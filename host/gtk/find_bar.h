@@ -3,9 +3,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "host/find_matches.h"
+#include "host/window/find_matches.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 // Find in page for one view: a search bar above the page, the engine's find controller behind
 // it (case-insensitive, wrapping around), and which match of how many is shown. Closing the bar
@@ -58,4 +58,4 @@ class FindBar {
   FindTally tally_;
 };
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 struct GObjectUnref {
   void operator()(gpointer object) const {
@@ -21,4 +21,4 @@ struct GFreeDeleter {
 };
 using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -5,7 +5,7 @@
 #include "local_pages/local_origin_form.h"
 #include "local_pages/local_origin_handler.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 constexpr const char* kStartAddressKey = "orvex-start-address";
@@ -64,4 +64,4 @@ void rememberStartAddress(WebKitWebView* view, const std::string& url) {
   g_object_set_data_full(G_OBJECT(view), kStartAddressKey, g_strdup(url.c_str()), g_free);
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

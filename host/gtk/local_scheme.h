@@ -7,7 +7,7 @@
 
 #include "local_pages/asset_table.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 // Answers the local origin for every web view of `context` inside the process, from `assets`.
 // The table must outlive the context.
@@ -19,4 +19,4 @@ void rememberStartAddress(WebKitWebView* view, const std::string& url);
 // The local origin's address in this backend, without a trailing "/".
 std::string localOriginAddress();
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

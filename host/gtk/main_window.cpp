@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 int logical(double pixels) { return static_cast<int>(std::lround(pixels)); }
@@ -73,4 +73,4 @@ void presentWindow(GtkWindow* window, const WindowSettings& s) {
   if (s.focus) gtk_window_present(window);
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

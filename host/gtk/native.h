@@ -9,22 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "host/application.h"
-#include "host/bridge_key.h"
-#include "host/builtin/resource_table.h"
-#include "host/event_hub.h"
+#include "host/builtin/host_state.h"
+#include "host/core/application.h"
 #include "host/gtk/bridge_transport.h"
 #include "host/gtk/color_scheme.h"
 #include "host/gtk/desktop_instance.h"
 #include "host/gtk/desktop_services.h"
 #include "host/gtk/gobject_ptr.h"
-#include "host/gtk/gtk_menus.h"
-#include "host/gtk/gtk_windows.h"
+#include "host/gtk/menus.h"
 #include "host/gtk/status_notifier.h"
-#include "host/router.h"
-#include "host/worker_pool.h"
+#include "host/gtk/window_system.h"
 
 namespace orvex::host {
+namespace gtk {
 
 struct NativeWindow {
   std::string label;
@@ -34,39 +31,38 @@ struct NativeWindow {
   GObjectPtr<WebKitUserContentManager> scripts;
 };
 
-struct Application::Native final : AppHandle {
+// The windows and what the built-in groups ask of GTK about them. A base of the application's
+// state, so that it is made before the groups and outlives them.
+struct NativeSystems {
+  explicit NativeSystems(const AppContext& context)
+      : menus(windows, context.product), tray(context.settings.appIdentifier) {}
+
+  // The systems as the built-in groups take them.
+  BackendSystems lent();
+
+  std::vector<std::unique_ptr<NativeWindow>> windows;
+  DesktopColorScheme colorScheme;
+  Windows windowSystem{windows, colorScheme};
+  // Menu bars and context menus that pages ask for.
+  Menus menus;
+  // Icons that pages put into the desktop's tray.
+  StatusNotifierTray tray;
+};
+
+}  // namespace gtk
+
+struct Application::Native final : gtk::NativeSystems, HostState {
   Native(AppContext context, Builder builder);
   ~Native() override;
 
-  NativeWindow* window(std::string_view label);
+  gtk::NativeWindow* window(std::string_view label);
 
-  const PermissionPolicy& policy() const override { return context.policy; }
-  void runAsync(std::move_only_function<void()> task) override { workers.post(std::move(task)); }
-
-  AppContext context;
-  Builder builder;
-  BridgeKey key;
-  std::vector<std::unique_ptr<NativeWindow>> windows;
-  EventHub events;
-  // The objects pages made (images, menus, tray icons), each its document's.
-  ResourceTable resources;
-  // What the window and webview groups measure; they outlive the groups that use them.
-  DesktopColorScheme colorScheme;
-  GtkWindows windowSystem{windows, colorScheme};
-  // Menu bars and context menus that pages ask for.
-  GtkMenus menus{windows, context.product};
-  // Icons that pages put into the desktop's tray.
-  StatusNotifierTray tray{context.settings.appIdentifier};
-  std::vector<std::unique_ptr<Extension>> builtins;
-  Router router;
-  BridgeTransport transport;
-  GObjectPtr<WebKitWebContext> webContext;
-  std::unique_ptr<DesktopServices> desktop;
+  gtk::BridgeTransport transport;
+  gtk::GObjectPtr<WebKitWebContext> webContext;
+  std::unique_ptr<gtk::DesktopServices> desktop;
   GMainLoop* loop = nullptr;
-  DesktopInstance instance;
+  gtk::DesktopInstance instance;
   std::size_t openWindows = 0;
-  // Last, so that it is destroyed first: running tasks still see everything above.
-  WorkerPool workers;
 };
 
 }  // namespace orvex::host

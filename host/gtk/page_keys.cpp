@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "host/window_keys.h"
+#include "host/window/window_keys.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 constexpr const char* kPageKeys = "orvex-page-keys";
@@ -146,4 +146,4 @@ void bindPageKeys(GtkWindow* window, WebKitWebView* view, FindBar& bar) {
   g_signal_connect(view, "button-release-event", G_CALLBACK(buttonEvent), nullptr);
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

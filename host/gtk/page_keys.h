@@ -5,11 +5,11 @@
 
 #include "host/gtk/find_bar.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
-// The window's own keys and the pointer's back and forward buttons (host/window_keys.h): find in
-// page through `bar`, history and reload on `view`. The window sees each key before the page
-// does, so a page can neither take these keys nor fake them.
+// The window's own keys and the pointer's back and forward buttons (host/window/window_keys.h):
+// find in page through `bar`, history and reload on `view`. The window sees each key before the
+// page does, so a page can neither take these keys nor fake them.
 void bindPageKeys(GtkWindow* window, WebKitWebView* view, FindBar& bar);
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "host/gtk/view_origin.h"
-#include "host/notification_text.h"
+#include "host/guards/notification_text.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 // Longer than any origin with a host name the DNS allows. A longer one is not shown cut: the end
@@ -104,4 +104,4 @@ void PageNotifications::attach(WebKitWebView* view, GtkWindow* window) {
   g_signal_connect(view, "show-notification", G_CALLBACK(show), page);
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -4,9 +4,9 @@
 #include <webkit2/webkit2.h>
 
 #include "host/gtk/desktop_notifier.h"
-#include "host/notification_rate.h"
+#include "host/guards/notification_rate.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 // Shows pages' notifications on the desktop. A click raises the page's window and reaches the
 // page as the notification's click; the page closing a notification takes it off the desktop,
@@ -32,4 +32,4 @@ class PageNotifications {
   NotificationRate rate_;
 };
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

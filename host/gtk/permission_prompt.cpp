@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "host/asking_frames.h"
+#include "host/core/page_scripts.h"
 #include "host/gtk/gobject_ptr.h"
 #include "host/gtk/view_origin.h"
-#include "host/page_scripts.h"
-#include "host/permission_questions.h"
+#include "host/guards/asking_frames.h"
+#include "host/guards/permission_questions.h"
 
 namespace orvex::embedded {
 // Generated from host/gtk/scripts/*.js at build time.
@@ -18,7 +18,7 @@ std::string_view gtk_ask_hooks_script();
 std::string_view gtk_ask_relay_script();
 }  // namespace orvex::embedded
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 // What a request asks, in the words of the dialog ("<origin> wants to <what>.").
@@ -428,4 +428,4 @@ void PermissionPrompts::askToDownload(WebKitWebView* view,
 
 void PermissionPrompts::dismissed(const std::string& origin) { dismissals_.count(origin); }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -7,10 +7,10 @@
 #include <functional>
 #include <optional>
 
-#include "host/permission_questions.h"
-#include "host/site_permissions.h"
+#include "host/guards/permission_questions.h"
+#include "host/guards/site_permissions.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 // Answers what pages ask of the desktop (notifications, location, camera, microphone and the
 // rest the engine asks about): from the user's remembered answer for the origin of the page on
@@ -48,4 +48,4 @@ class PermissionPrompts {
   Dismissals dismissals_;
 };
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -7,7 +7,7 @@
 
 #include "host/gtk/gobject_ptr.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 const char* loaderType(ImageFormat format) {
@@ -114,4 +114,4 @@ std::expected<Image, std::string> PixbufDecoder::decode(std::span<const std::uin
   return straightRgba(pixbuf);
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -2,7 +2,7 @@
 
 #include "host/builtin/image_decoder.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 // Decodes with GdkPixbuf, through the one loader of the format the header named, so no other
 // loader installed on the system sees the bytes. The loader is stopped before it allocates
@@ -13,4 +13,4 @@ class PixbufDecoder : public ImageDecoder {
                                            const ImageHeader& header) const override;
 };
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

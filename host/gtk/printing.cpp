@@ -1,8 +1,8 @@
 #include "host/gtk/printing.h"
 
-#include "host/print_gate.h"
+#include "host/guards/print_gate.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 constexpr const char* kPrintingKey = "orvex-printing";
@@ -55,4 +55,4 @@ void bindPrinting(GtkWindow* window, WebKitWebView* view) {
                    printing);
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "host/window_geometry.h"
+#include "host/window/window_geometry.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 constexpr const char* kKeptKey = "orvex-remembered-geometry";
@@ -142,4 +142,4 @@ void rememberGeometry(GtkWindow* window, const WindowSettings& settings,
   g_signal_connect(window, "destroy", G_CALLBACK(destroyed), data);
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -6,7 +6,7 @@
 
 #include "shell/window_settings.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 // Puts `window`, not yet shown, where the user left it in an earlier run (as `file` keeps it),
 // else where a first run puts it; from then on follows its un-maximised size and position and
@@ -15,4 +15,4 @@ namespace orvex::host {
 void rememberGeometry(GtkWindow* window, const WindowSettings& settings,
                       std::filesystem::path file);
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

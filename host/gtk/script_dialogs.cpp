@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "host/dialog_gate.h"
 #include "host/gtk/view_origin.h"
-#include "host/notification_text.h"
+#include "host/guards/dialog_gate.h"
+#include "host/guards/notification_text.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 // Longer page texts are cut: a dialog must fit on the screen to be answered.
@@ -168,4 +168,4 @@ void ScriptDialogs::attach(WebKitWebView* view, GtkWindow* window) {
                    dialogs);
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 // Shows a page's alert, confirm and prompt dialogs, and its question before it is left, as
 // dialogs of the program on the page's window that name the page's origin. A page that shows
@@ -23,4 +23,4 @@ class ScriptDialogs {
   std::function<void(GtkWindow*)> stayed_;
 };
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -1,8 +1,8 @@
 #include "host/gtk/site_bar.h"
 
-#include "host/away_from_service.h"
+#include "host/window/away_from_service.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 // The bar's widgets are made when the page first leaves the service: most sessions never do,
@@ -85,4 +85,4 @@ GtkWidget* addSiteBar(GtkWidget* content, WebKitWebView* view, SiteBarSettings s
   return column;
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

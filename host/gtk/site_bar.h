@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 struct SiteBarSettings {
   std::string serviceName;     // "Back to <name>"
@@ -22,4 +22,4 @@ struct SiteBarSettings {
 // working. Returns the widget to put in the view's place.
 GtkWidget* addSiteBar(GtkWidget* content, WebKitWebView* view, SiteBarSettings settings);
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "host/page_scripts.h"
+#include "host/core/page_scripts.h"
 
 namespace orvex::embedded {
 // Generated from host/gtk/scripts/spelling_wake.js at build time.
 std::string_view gtk_spelling_wake_script();
 }  // namespace orvex::embedded
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 constexpr const char* kWakeChannel = "orvexSpelling";
@@ -64,4 +64,4 @@ void checkSpellingWhenEditing(WebKitWebView* view) {
   webkit_user_script_unref(script);
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

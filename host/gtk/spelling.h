@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 // The languages to check spelling in: those of the user's locale, as GLib names them
 // ("de_CH", "de"), without the C locale and without encodings or modifiers.
@@ -20,4 +20,4 @@ void checkSpelling(WebKitWebContext* context);
 // start where most sessions would only pay for them.
 void checkSpellingWhenEditing(WebKitWebView* view);
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -8,7 +8,7 @@
 #include "host/builtin/tray_pixels.h"
 #include "host/gtk/dbus_menu.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
@@ -356,4 +356,4 @@ std::expected<std::unique_ptr<NativeTrayIcon>, std::string> StatusNotifierTray::
   return std::make_unique<StatusNotifierIcon>(std::move(item));
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

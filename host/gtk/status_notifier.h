@@ -11,7 +11,7 @@
 
 #include "host/builtin/tray_system.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 class StatusNotifierTray : public TraySystem {
  public:
@@ -30,4 +30,4 @@ class StatusNotifierTray : public TraySystem {
   unsigned next_ = 1;
 };
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -2,9 +2,9 @@
 
 #include <gio/gio.h>
 
-#include "host/unreachable_page.h"
+#include "host/window/unreachable_page.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 struct Recovery {
@@ -117,4 +117,4 @@ void recoverFromFailedLoads(WebKitWebView* view, std::string serviceName) {
                        recovery);
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

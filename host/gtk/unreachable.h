@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 // When the view's page cannot be loaded (no network, no answer, a connection that is not
 // secure), shows our own page in place of the engine's, as the failed address's content, and
@@ -12,4 +12,4 @@ namespace orvex::host {
 // network is back. A certificate error is never bypassed and not tried again by itself.
 void recoverFromFailedLoads(WebKitWebView* view, std::string serviceName);
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

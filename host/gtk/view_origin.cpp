@@ -1,6 +1,6 @@
 #include "host/gtk/view_origin.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 std::string originOf(WebKitWebView* view) {
   const gchar* uri = webkit_web_view_get_uri(view);
@@ -13,4 +13,4 @@ std::string originOf(WebKitWebView* view) {
   return serialised == "null" ? std::string() : serialised;
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 // The origin of the view's address, as the engine serialises it; empty when it has none (an
 // opaque origin, nothing loaded). While a load the program started is on its way, the address is
@@ -12,4 +12,4 @@ namespace orvex::host {
 // when a load is committed.
 std::string originOf(WebKitWebView* view);
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "host/crash_recovery.h"
+#include "host/window/crash_recovery.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 namespace {
 
 // Zoom has no switch in this engine; putting the level back keeps keyboard, wheel and pinch
@@ -111,4 +111,4 @@ WebKitWebView* createWebView(WebKitWebContext* context, WebKitUserContentManager
   return view;
 }
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -10,7 +10,7 @@
 #include "host/gtk/gobject_ptr.h"
 #include "shell/window_settings.h"
 
-namespace orvex::host {
+namespace orvex::host::gtk {
 
 // The profile folder: the user's data folder plus the application identifier, created if needed.
 // None when the data folder cannot be determined; the engine then uses its own default place.
@@ -26,4 +26,4 @@ GObjectPtr<WebKitUserContentManager> createScriptList(const std::vector<std::str
 WebKitWebView* createWebView(WebKitWebContext* context, WebKitUserContentManager* scripts,
                              const WindowSettings& settings);
 
-}  // namespace orvex::host
+}  // namespace orvex::host::gtk

@@ -4,17 +4,8 @@
 #include <iterator>
 #include <memory>
 
-#include "host/away_from_service.h"
-#include "host/builtin/app_commands.h"
-#include "host/builtin/event_commands.h"
-#include "host/builtin/image_commands.h"
-#include "host/builtin/menu_commands.h"
-#include "host/builtin/path_commands.h"
-#include "host/builtin/resources_commands.h"
-#include "host/builtin/tray_commands.h"
-#include "host/builtin/window_commands.h"
-#include "host/channel_scripts.h"
-#include "host/page_scripts.h"
+#include "host/channel/channel_scripts.h"
+#include "host/core/page_scripts.h"
 #include "host/win/app_identity.h"
 #include "host/win/known_folders.h"
 #include "host/win/native.h"
@@ -25,7 +16,8 @@
 #include "host/win/text.h"
 #include "host/win/wic_decoder.h"
 #include "host/win/window_actions.h"
-#include "host/window_geometry.h"
+#include "host/window/away_from_service.h"
+#include "host/window/window_geometry.h"
 #include "local_pages/local_origin_form.h"
 #include "shell/panic.h"
 
@@ -34,7 +26,7 @@ namespace {
 
 // The site bar and the find bar, while shown, take the top of the client area in that order,
 // and the page the rest.
-void layOut(NativeWindow& w) {
+void layOut(win::NativeWindow& w) {
   if (!w.window || !w.view) return;
   RECT client{};
   GetClientRect(w.window->handle(), &client);
@@ -55,14 +47,14 @@ void openInBrowser(Application::Native& state, const std::string& address) {
   state.runAsync([open = state.builder.opener(), address] { open(address); });
 }
 
-bool perform(NativeWindow& w, WindowAction action) {
+bool perform(win::NativeWindow& w, WindowAction action) {
   return w.view && win::performWindowAction(action, *w.view, w.findBar.get());
 }
 
 // The bar is offered only where the web view can find; one that cannot be made is not offered.
-void offerFindBar(NativeWindow& w) {
+void offerFindBar(win::NativeWindow& w) {
   if (!w.view || !w.view->canFind()) return;
-  NativeWindow* slot = &w;
+  win::NativeWindow* slot = &w;
   auto bar = win::FindBar::create(
       w.window->handle(), {.termChanged =
                                [slot](const std::string& term) {
@@ -75,8 +67,9 @@ void offerFindBar(NativeWindow& w) {
 
 // The bar says where the page is while it is not the service's; one that cannot be made is not
 // shown.
-void offerSiteBar(Application::Native& state, NativeWindow& w, const std::string& serviceAddress) {
-  NativeWindow* slot = &w;
+void offerSiteBar(Application::Native& state, win::NativeWindow& w,
+                  const std::string& serviceAddress) {
+  win::NativeWindow* slot = &w;
   Application::Native* app = &state;
   auto bar = win::SiteBar::create(w.window->handle(), state.context.product.name,
                                   {.openInBrowser =
@@ -94,43 +87,40 @@ void offerSiteBar(Application::Native& state, NativeWindow& w, const std::string
 
 }  // namespace
 
-Application::Native::Native(AppContext c, Builder b)
-    : context(std::move(c)),
-      builder(std::move(b)),
-      key(BridgeKey::generate()),
-      ui(win::UiThread::create()),
-      events([this](const std::string& label, const Json& message) {
-        std::string script = eventDeliveryScript(message);
-        auto run = [this, label, script] {
-          if (NativeWindow* w = window(label); w && w->view) w->view->runScript(script);
-        };
-        if (ui == nullptr || ui->isCurrent()) {
-          run();
-        } else {
-          ui->post(std::move(run));
-        }
-      }),
-      router(context.policy, builder.handler()),
-      channel(
-          key, [this](CommandCall call) { router.route(std::move(call)); },
-          localOrigin(LocalOriginForm::HttpHost)) {
-  builtins.push_back(
-      std::make_unique<AppCommands>(context.product, context.settings.appIdentifier, events));
-  builtins.push_back(std::make_unique<EventCommands>(events));
-  builtins.push_back(
-      std::make_unique<ImageCommands>(resources, std::make_shared<const win::WicDecoder>()));
-  builtins.push_back(std::make_unique<MenuCommands>(resources, events, menus));
-  builtins.push_back(std::make_unique<ResourcesCommands>(resources));
-  builtins.push_back(std::make_unique<TrayCommands>(resources, events, tray));
-  builtins.push_back(std::make_unique<PathCommands>(std::make_unique<win::KnownFolders>(),
-                                                    context.settings.appIdentifier));
-  builtins.push_back(std::make_unique<WindowCommands>(windowSystem, context.settings.windows));
-  builtins.push_back(std::make_unique<WebviewCommands>(windowSystem, context.settings.windows));
-  router.addExtensions(builtins, builder.extensions(), *this);
-  menus.useUiThread(ui.get());
+namespace win {
+
+BackendSystems NativeSystems::lent() {
+  return {.windows = &windowSystem,
+          .menus = &menus,
+          .tray = &tray,
+          .images = std::make_shared<const WicDecoder>(),
+          .folders = std::make_unique<KnownFolders>()};
 }
 
+}  // namespace win
+
+Application::Native::Native(AppContext c, Builder b)
+    : NativeSystems(c),
+      HostState(
+          std::move(c), std::move(b),
+          [this](const std::string& label, const Json& message) {
+            std::string script = eventDeliveryScript(message);
+            auto run = [this, label, script] {
+              if (win::NativeWindow* w = window(label); w && w->view) w->view->runScript(script);
+            };
+            if (ui == nullptr || ui->isCurrent()) {
+              run();
+            } else {
+              ui->post(std::move(run));
+            }
+          },
+          lent()),
+      channel(
+          key, [this](CommandCall call) { router.route(std::move(call)); },
+          localOrigin(LocalOriginForm::HttpHost)) {}
+
 Application::Native::~Native() {
+  finishTasks();
   // Web views close while their windows still exist; then the windows go.
   for (auto& w : windows) {
     if (w->view) w->view->close();
@@ -138,7 +128,7 @@ Application::Native::~Native() {
   }
 }
 
-NativeWindow* Application::Native::window(std::string_view label) {
+win::NativeWindow* Application::Native::window(std::string_view label) {
   for (auto& w : windows) {
     if (w->label == label) return w.get();
   }
@@ -189,9 +179,9 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
 
   for (const WindowSettings& settings : state->context.settings.windows) {
     if (!settings.create) continue;
-    auto entry = std::make_unique<NativeWindow>();
+    auto entry = std::make_unique<win::NativeWindow>();
     entry->label = settings.label;
-    NativeWindow* slot = entry.get();
+    win::NativeWindow* slot = entry.get();
     std::optional<std::filesystem::path> geometryFile;
     if (options.userDataFolder && settings.label == kRememberedWindowLabel) {
       geometryFile = std::filesystem::path(*options.userDataFolder) / kWindowGeometryFileName;

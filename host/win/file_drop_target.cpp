@@ -2,7 +2,7 @@
 
 #include <shellapi.h>
 
-#include "host/drag_events.h"
+#include "host/core/drag_events.h"
 #include "host/win/text.h"
 
 namespace orvex::host::win {

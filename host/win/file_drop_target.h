@@ -14,7 +14,7 @@
 
 namespace orvex::host::win {
 
-// Reports files dragged onto a window as the host's drag events (host/drag_events.h): enter
+// Reports files dragged onto a window as the host's drag events (host/core/drag_events.h): enter
 // with the paths and position, over with the position, drop with the paths and position, and
 // leave. Anything that is not a list of files is refused.
 class FileDropTarget final : public ComObject<IDropTarget, IID_IDropTarget> {

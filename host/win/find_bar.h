@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "host/find_matches.h"
-#include "host/window_keys.h"
+#include "host/window/find_matches.h"
+#include "host/window/window_keys.h"
 
 namespace orvex::host::win {
 

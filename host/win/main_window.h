@@ -9,8 +9,8 @@
 #include <string>
 
 #include "host/win/icon_handle.h"
-#include "host/window_geometry.h"
-#include "host/window_keys.h"
+#include "host/window/window_geometry.h"
+#include "host/window/window_keys.h"
 #include "shell/window_icon.h"
 #include "shell/window_settings.h"
 

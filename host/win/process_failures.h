@@ -6,15 +6,15 @@
 #include <memory>
 #include <string>
 
-#include "host/crash_recovery.h"
 #include "host/win/com_object.h"
+#include "host/window/crash_recovery.h"
 
 namespace orvex::host::win {
 
 // What a web view does when one of the engine's processes ends or hangs. The main frame's page
-// process gets what Linux gives it (host/crash_recovery.*): the page is loaded again once, and a
-// second failure soon after shows our own page. A dead browser process takes every web view of
-// the environment with it; `browserEnded` is told why. Other processes (frames of another
+// process gets what Linux gives it (host/window/crash_recovery.*): the page is loaded again once,
+// and a second failure soon after shows our own page. A dead browser process takes every web view
+// of the environment with it; `browserEnded` is told why. Other processes (frames of another
 // origin, the GPU, utilities) the engine starts again by itself.
 class ProcessFailures : public std::enable_shared_from_this<ProcessFailures> {
  public:

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "host/win/main_window.h"
-#include "host/window_geometry.h"
+#include "host/window/window_geometry.h"
 #include "shell/window_settings.h"
 
 namespace orvex::host::win {

@@ -15,7 +15,7 @@ struct ScriptQuestion {
   // The page's text, already cleaned and bounded.
   std::string message;
   std::string defaultText;
-  // Offers "Don't let this page show more dialogs" (host/dialog_gate.h).
+  // Offers "Don't let this page show more dialogs" (host/guards/dialog_gate.h).
   bool offerToStop = false;
 };
 

@@ -1,6 +1,6 @@
 #include "host/win/script_dialogs.h"
 
-#include "host/notification_text.h"
+#include "host/guards/notification_text.h"
 #include "host/win/com_text.h"
 #include "host/win/script_dialog_window.h"
 #include "host/win/ui_thread.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "host/dialog_gate.h"
+#include "host/guards/dialog_gate.h"
 #include "host/win/com_object.h"
 
 namespace orvex::host::win {

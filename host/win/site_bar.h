@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "host/away_from_service.h"
+#include "host/window/away_from_service.h"
 
 namespace orvex::host::win {
 
@@ -23,7 +23,8 @@ struct SiteBarEvents {
 };
 
 // The slim bar across the top of the main window while its page is not the service's: where the
-// page really is, "Not secure" for plain http, and the ways out (see host/away_from_service.h).
+// page really is, "Not secure" for plain http, and the ways out (see
+// host/window/away_from_service.h).
 class SiteBar {
  public:
   static std::expected<std::unique_ptr<SiteBar>, std::string> create(HWND parent,

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "host/unreachable_page.h"
 #include "host/win/com_object.h"
 #include "host/win/network_watch.h"
+#include "host/window/unreachable_page.h"
 
 namespace orvex::host::win {
 

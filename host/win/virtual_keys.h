@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "host/builtin/accelerator.h"
-#include "host/window_keys.h"
+#include "host/window/window_keys.h"
 
 namespace orvex::host::win {
 
-// The window's keys (host/window_keys.h) from the system's virtual-key codes.
+// The window's keys (host/window/window_keys.h) from the system's virtual-key codes.
 std::optional<WindowKey> windowKeyOf(UINT virtualKey);
 
 // A key with the modifiers held now, as menu accelerators name it; none for a key that no

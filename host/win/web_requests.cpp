@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "host/page_message.h"
+#include "host/core/page_message.h"
 #include "host/win/com_text.h"
 #include "host/win/text.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "host/web_request_answers.h"
+#include "host/channel/web_request_answers.h"
 #include "host/win/com_object.h"
 #include "host/win/ui_thread.h"
 

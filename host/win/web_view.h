@@ -12,8 +12,8 @@
 
 #include "bridge/json.h"
 #include "host/builtin/accelerator.h"
-#include "host/find_matches.h"
-#include "host/window_keys.h"
+#include "host/window/find_matches.h"
+#include "host/window/window_keys.h"
 #include "local_pages/asset_table.h"
 #include "shell/window_settings.h"
 
@@ -54,8 +54,8 @@ struct WebViewOptions {
   // Called when the main frame starts showing a new document: what the old one registered goes
   // with it.
   std::function<void()> documentReplaced = {};
-  // A window key pressed while the page has the keyboard (host/window_keys.h); whether the window
-  // took it, which keeps it from the page and the engine.
+  // A window key pressed while the page has the keyboard (host/window/window_keys.h); whether the
+  // window took it, which keeps it from the page and the engine.
   std::function<bool(WindowAction action)> windowAction = {};
   // Any other key pressed while the page has the keyboard, for the window's menu accelerators;
   // whether the menu took it.
@@ -68,7 +68,7 @@ struct WebViewOptions {
   std::function<void(const std::string& address)> addressShown = {};
   // Hands a link to the system's browser (the context menu's item); none: not offered.
   std::function<void(const std::string& address)> openInBrowser = {};
-  // Files dragged onto the page, as the host's drag events (host/drag_events.h); none: the
+  // Files dragged onto the page, as the host's drag events (host/core/drag_events.h); none: the
   // engine refuses files dragged onto the page.
   std::function<void(const char* event, Json payload)> fileDrops = {};
   // The engine's browser process ended: no web view of the process works any more.

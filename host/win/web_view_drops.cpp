@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "host/page_drag.h"
+#include "host/channel/page_drag.h"
 #include "host/win/com_text.h"
 #include "host/win/web_view_handlers.h"
 

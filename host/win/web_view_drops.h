@@ -18,7 +18,7 @@ namespace orvex::host::win {
 // external drops (AllowExternalDrop stays TRUE, or it would refuse the drag outright), and the
 // page's drop relay (scripts/drop_relay.js) reports each step over WebMessageReceived; a drop
 // brings its files as ICoreWebView2File objects, whose paths the host reads. The steps become the
-// host's drag events (host/page_drag.h).
+// host's drag events (host/channel/page_drag.h).
 class WebViewDrops : public std::enable_shared_from_this<WebViewDrops> {
  public:
   using Emit = std::function<void(const char* event, Json payload)>;

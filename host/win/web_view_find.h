@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "host/find_matches.h"
 #include "host/win/com_object.h"
+#include "host/window/find_matches.h"
 
 namespace orvex::host::win {
 

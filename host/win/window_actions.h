@@ -2,11 +2,11 @@
 
 #include "host/win/find_bar.h"
 #include "host/win/web_view.h"
-#include "host/window_keys.h"
+#include "host/window/window_keys.h"
 
 namespace orvex::host::win {
 
-// Does what a window key or pointer button asks (host/window_keys.h): find in page through
+// Does what a window key or pointer button asks (host/window/window_keys.h): find in page through
 // `bar` (none where the web view cannot find), history and reload on `view`. Whether the action
 // was taken: one that cannot be taken now still keeps its key from the page, but the find keys
 // go on to the engine where there is no bar.

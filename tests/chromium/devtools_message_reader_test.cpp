@@ -1,5 +1,5 @@
 // The browser's output on the debugging pipe, read within bounds whatever pages put into it.
-#include "host/chromium/devtools_message_reader.h"
+#include "tests/chromium/stand_in/devtools_message_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "host/chromium/base64.h"
-#include "host/chromium/oversized_request.h"
+#include "tests/chromium/stand_in/base64.h"
+#include "tests/chromium/stand_in/oversized_request.h"
 
 namespace orvex::host::chromium {
 namespace {

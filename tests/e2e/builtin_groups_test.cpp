@@ -33,7 +33,7 @@ TEST(BuiltinGroups, TheLocalPageReachesThePathGroup) {
 
   AppHarness app({.url = "orvex://localhost/"});
   ASSERT_TRUE(app.waitForLoad());
-  const auto profile = host::profileFolder(kAppIdentifier);
+  const auto profile = host::gtk::profileFolder(kAppIdentifier);
   ASSERT_TRUE(profile.has_value());
   const struct {
     std::string call;

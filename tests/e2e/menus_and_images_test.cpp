@@ -237,7 +237,7 @@ TEST_F(MenusAndImages, APngFromBytesComesBackAsItsStraightPixels) {
 TEST(PixbufDecoder, DecodesJpegAndIconsOnAWorkerThread) {
   const auto decode = [](std::span<const std::uint8_t> bytes) {
     std::expected<host::Image, std::string> image = std::unexpected(std::string("not run"));
-    std::thread worker([&] { image = host::checkedDecode(host::PixbufDecoder(), bytes); });
+    std::thread worker([&] { image = host::checkedDecode(host::gtk::PixbufDecoder(), bytes); });
     worker.join();
     return image;
   };

@@ -283,7 +283,7 @@ bool spinUntil(const std::function<bool()>& done) {
 TEST(DesktopNotifierTest, KeepsABoundedListWithdrawingThePagesOldestFirst) {
   PrivateSessionBus bus;
   NotificationServiceStandIn service;
-  host::DesktopNotifier notifier("Orvex", "com.kalmora.desktop");
+  host::gtk::DesktopNotifier notifier("Orvex", "com.kalmora.desktop");
   bool ownClosed = false;
   std::vector<int> pagesClosed;
   notifier.show({.summary = "Download complete", .body = "a.txt", .actions = {}},

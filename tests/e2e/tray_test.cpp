@@ -374,7 +374,7 @@ TEST(TrayIcons, WithoutATrayOnTheDesktopAnIconCannotBeMade) {
   AppHarness app({.url = "orvex://localhost/"});
   ASSERT_TRUE(app.waitForLoad());
   EXPECT_EQ(invoke(app, "new", "{id: 'status'}"),
-            Json::array({"err", host::StatusNotifierTray::kNoTray}).dump());
+            Json::array({"err", host::gtk::StatusNotifierTray::kNoTray}).dump());
   EXPECT_EQ(invoke(app, "get_by_id", "{id: 'status'}"), R"(["ok",null])");
 }
 

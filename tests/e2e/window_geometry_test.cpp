@@ -2,7 +2,7 @@
 // the next run in the same data folder opens it there. A file that would put it out of reach, or
 // that is damaged, gives the first run's centred window. Under Xvfb there is no window manager:
 // what GTK reports of the mapped window is what the test compares.
-#include "host/window_geometry.h"
+#include "host/window/window_geometry.h"
 
 #include <gtest/gtest.h>
 

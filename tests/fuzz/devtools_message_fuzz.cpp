@@ -5,9 +5,9 @@
 #include <string_view>
 #include <variant>
 
-#include "host/chromium/base64.h"
-#include "host/chromium/devtools_message_reader.h"
-#include "host/chromium/oversized_request.h"
+#include "tests/chromium/stand_in/base64.h"
+#include "tests/chromium/stand_in/devtools_message_reader.h"
+#include "tests/chromium/stand_in/oversized_request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvex::host::chromium;

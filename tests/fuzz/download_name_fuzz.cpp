@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "fuzz_input.h"
-#include "host/download_name.h"
+#include "host/guards/download_name.h"
 
 namespace {
 

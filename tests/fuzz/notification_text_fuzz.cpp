@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/notification_text.h"
+#include "host/guards/notification_text.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/page_message.h"
+#include "host/core/page_message.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz_input.h"
-#include "host/site_permissions.h"
+#include "host/guards/site_permissions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using orvex::host::PermissionFileFormat;

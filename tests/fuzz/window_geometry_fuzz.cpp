@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fuzz_input.h"
-#include "host/window_geometry.h"
+#include "host/window/window_geometry.h"
 
 namespace {
 

@@ -64,7 +64,7 @@ TEST(ApplicationWin, MainWindowGetsItsWebViewAndClosingEndsTheLoopWithZero) {
   // The host's own set-up first, then the global scripts.
   EXPECT_EQ(record.scripts, 1 + globalScripts);
 
-  NativeWindow* main = app->native().window("main");
+  win::NativeWindow* main = app->native().window("main");
   ASSERT_NE(main, nullptr);
   HWND handle = main->window->handle();
   EXPECT_TRUE(IsWindowVisible(handle));

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/chromium/stand_in.h"
 #include "opener/recording_launcher.h"
+#include "tests/chromium/stand_in/stand_in.h"
 
 namespace orvex::testing {
 

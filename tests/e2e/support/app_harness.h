@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "host/application.h"
+#include "host/core/application.h"
 #include "host/gtk/native.h"
 #include "opener/recording_launcher.h"
 
@@ -31,7 +31,7 @@ class AppHarness {
   opener::RecordingLauncher& launcher() { return *launcher_; }
 
   host::Application::Native& native() { return app_->native(); }
-  host::NativeWindow& mainWindow() { return *native().window("main"); }
+  host::gtk::NativeWindow& mainWindow() { return *native().window("main"); }
   WebKitWebView* view() { return mainWindow().view; }
 
   // Turns the event loop until `done` holds or the time is up; whether it held.

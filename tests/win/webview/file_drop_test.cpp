@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/drag_events.h"
+#include "host/core/drag_events.h"
 #include "host/win/file_drop_target.h"
 #include "host/win/main_window.h"
 #include "shell/app_context.h"

@@ -10,14 +10,14 @@
 #include <thread>
 #include <vector>
 
-#include "host/crash_recovery.h"
-#include "host/drag_events.h"
-#include "host/page_message.h"
+#include "host/core/drag_events.h"
+#include "host/core/page_message.h"
 #include "host/win/native.h"
 #include "host/win/profile_folder.h"
 #include "host/win/text.h"
 #include "host/win/web_view_binding.h"
 #include "host/win/web_view_drops.h"
+#include "host/window/crash_recovery.h"
 #include "local_pages/local_origin_handler.h"
 #include "opener/recording_launcher.h"
 #include "shell/assemble.h"
@@ -359,7 +359,7 @@ TEST_F(BindingTest, WindowKeysPressedInThePageReachTheWindowThroughTheController
 }
 
 TEST_F(BindingTest, ControlFOpensTheBarWhoseTermTheEngineFindsAndTheKeysMoveThroughTheMatches) {
-  NativeWindow& main = *app->native().window("main");
+  win::NativeWindow& main = *app->native().window("main");
   ASSERT_NE(main.findBar, nullptr);
   win::FindBar& bar = *main.findBar;
   RECT client{};

@@ -39,7 +39,7 @@ class WindowFeaturesTest : public ::testing::Test {
     app.emplace(std::move(*built));
   }
 
-  NativeWindow& main() { return *app->native().window("main"); }
+  win::NativeWindow& main() { return *app->native().window("main"); }
   std::size_t count(const std::string& entry) {
     return static_cast<std::size_t>(std::count(runtime.log.begin(), runtime.log.end(), entry));
   }

@@ -1,0 +1,65 @@
+// The answers file on disk: read bounded, saved merged under a lock between instances.
+#include "host/files/atomic_file.h"
+#include "host/files/bounded_read.h"
+#include "host/files/file_lock.h"
+#include "host/guards/site_permissions.h"
+
+namespace orvex::host {
+namespace {
+
+// Another instance holds the lock only while it reads and writes this small file.
+constexpr std::chrono::milliseconds kLockPatience{2000};
+constexpr std::string_view kKeptAsideTag = "kept";
+
+// The changes first, so that they win both their answers and the room in a full store; then
+// what the file holds for everything else.
+SitePermissionStore merge(std::span<const SiteAnswer> changes, const SitePermissionStore& disk) {
+  SitePermissionStore merged;
+  for (const SiteAnswer& change : changes) {
+    merged.remember(change.origin, change.permission, change.answer);
+  }
+  for (const SiteAnswer& kept : disk.allAnswers()) {
+    if (!merged.answer(kept.origin, kept.permission)) {
+      merged.remember(kept.origin, kept.permission, kept.answer);
+    }
+  }
+  return merged;
+}
+
+}  // namespace
+
+SitePermissionStore loadSitePermissions(const std::filesystem::path& file) {
+  const auto text = readFileBounded(file, kMaxPermissionFileBytes);
+  if (!text) return {};
+  return SitePermissionStore::fromText(*text);
+}
+
+std::expected<SitePermissionStore, std::string> updateSitePermissions(
+    const std::filesystem::path& file, std::span<const SiteAnswer> changes) {
+  std::filesystem::path lockFile = file;
+  lockFile += ".lock";
+  const auto lock = FileLock::acquire(lockFile, kLockPatience);
+  if (!lock) return std::unexpected(lock.error());
+  const auto text = readFileBounded(file, kMaxPermissionFileBytes);
+  if (!text) return std::unexpected(text.error());
+  SitePermissionStore disk;
+  if (permissionFileFormat(*text) == PermissionFileFormat::Ours) {
+    disk = SitePermissionStore::fromText(*text);
+  } else if (auto kept = moveAside(file, kKeptAsideTag); !kept) {
+    return std::unexpected(kept.error());
+  }
+  SitePermissionStore merged = merge(changes, disk);
+  if (auto written = replaceFileAtomically(file, merged.text()); !written) {
+    return std::unexpected(written.error());
+  }
+  return merged;
+}
+
+std::expected<void, std::string> saveSitePermissions(const std::filesystem::path& file,
+                                                     const SitePermissionStore& store) {
+  const std::vector<SiteAnswer> all = store.allAnswers();
+  if (auto saved = updateSitePermissions(file, all); !saved) return std::unexpected(saved.error());
+  return {};
+}
+
+}  // namespace orvex::host
