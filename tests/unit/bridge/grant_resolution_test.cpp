@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "bridge/grant.h"
 #include "bridge/program_policy.h"
@@ -34,25 +38,42 @@ class CatalogueData : public ::testing::Test {
   }
 };
 
-TEST_F(CatalogueData, HoldsElevenManifestsAndTheirRules) {
+std::vector<std::string> stringsOf(const Json& object, const char* field) {
+  return object.value(field, std::vector<std::string>{});
+}
+
+// The catalogue reader against the file read as plain JSON: every manifest, rule and default
+// member arrives, none is added, none changes its commands.
+TEST_F(CatalogueData, HoldsEveryManifestAndRuleOfTheFile) {
+  const Json file = readJsonFile(ORVEX_SOURCE_DIR "/bridge/permission_catalogue.json");
   const PermissionCatalogue data = catalogue();
-  const std::map<std::string, std::size_t> expectedRules = {
-      {"core", 0},          {"core:app", 30},     {"core:event", 8},     {"core:image", 10},
-      {"core:menu", 44},    {"core:path", 16},    {"core:resources", 2}, {"core:tray", 24},
-      {"core:webview", 36}, {"core:window", 156}, {"opener", 7}};
-  std::map<std::string, std::size_t> found;
-  std::size_t total = 0;
+  std::vector<std::string> keys;
   for (const auto& [key, manifest] : data) {
-    found[key] = manifest.rules.size();
-    total += manifest.rules.size();
+    keys.push_back(key);
+    ASSERT_TRUE(file.contains(key)) << key;
+    const Json& raw = file.at(key);
+    std::vector<std::string> rawRules;
+    for (const auto& item : raw.at("rules").items()) rawRules.push_back(item.key());
+    std::vector<std::string> rules;
+    for (const auto& [id, rule] : manifest.rules) {
+      rules.push_back(id);
+      if (!raw.at("rules").contains(id)) continue;
+      const Json& rawRule = raw.at("rules").at(id);
+      EXPECT_EQ(rule.allowCommands, stringsOf(rawRule, "allowCommands")) << key << " " << id;
+      EXPECT_EQ(rule.denyCommands, stringsOf(rawRule, "denyCommands")) << key << " " << id;
+    }
+    EXPECT_EQ(rules, rawRules) << key;
     ASSERT_TRUE(manifest.defaultGroup) << key;
     EXPECT_EQ(manifest.defaultGroup->identifier, "default");
     EXPECT_EQ(manifest.defaultGroup->description, "");
+    EXPECT_EQ(manifest.defaultGroup->members, stringsOf(raw.at("defaultGroup"), "members")) << key;
     EXPECT_TRUE(manifest.groups.empty()) << key;
     EXPECT_FALSE(manifest.targetSchema) << key;
   }
-  EXPECT_EQ(found, expectedRules);
-  EXPECT_EQ(total, 333u);
+  EXPECT_EQ(keys, (std::vector<std::string>{"core", "core:app", "core:event", "core:image",
+                                            "core:menu", "core:path", "core:resources", "core:tray",
+                                            "core:webview", "core:window", "opener"}));
+  EXPECT_EQ(file.size(), keys.size());
   EXPECT_EQ(data.at("core").defaultGroup->members,
             (std::vector<std::string>{
                 "core:path:default", "core:event:default", "core:window:default",
@@ -87,10 +108,12 @@ TEST_F(CatalogueData, RulesComeInPairsNamedAfterTheirCommand) {
   EXPECT_EQ(withoutCommands, std::vector<std::string>{"opener:allow-default-urls"});
 }
 
-TEST_F(CatalogueData, EveryDefaultMemberNamesARuleOrGroup) {
+TEST_F(CatalogueData, EveryDefaultMemberNamesARuleOrGroupOnce) {
   const PermissionCatalogue data = catalogue();
   for (const auto& [key, manifest] : data) {
+    std::set<std::string> seen;
     for (const std::string& member : manifest.defaultGroup->members) {
+      EXPECT_TRUE(seen.insert(member).second) << key << " names " << member << " twice";
       if (key == "core") {
         const auto manifestKey = member.substr(0, member.rfind(':'));
         EXPECT_TRUE(data.contains(manifestKey)) << member;
@@ -101,13 +124,66 @@ TEST_F(CatalogueData, EveryDefaultMemberNamesARuleOrGroup) {
   }
 }
 
+using CommandsByExtension = std::map<std::string, std::set<std::string>>;
+
+// The allow commands a manifest's default reaches, by extension, read off the catalogue along
+// the one shape the checks above hold it to: a member with a colon names another manifest's
+// default, one without names a rule of its own manifest.
+void addDefaultCommands(const PermissionCatalogue& data, const std::string& key,
+                        CommandsByExtension& out) {
+  const PermissionManifest& manifest = data.at(key);
+  for (const std::string& member : manifest.defaultGroup->members) {
+    if (const auto colon = member.rfind(':'); colon != std::string::npos) {
+      addDefaultCommands(data, member.substr(0, colon), out);
+      continue;
+    }
+    for (const std::string& command : manifest.rules.at(member).allowCommands) {
+      out[extensionKey(key)].insert(command);
+    }
+  }
+}
+
+CommandsByExtension byExtension(const AccessList& rows) {
+  constexpr std::string_view kPrefix = "plugin:";
+  CommandsByExtension out;
+  for (const auto& [name, entries] : rows) {
+    const auto bar = name.find('|');
+    EXPECT_TRUE(name.starts_with(kPrefix) && bar != std::string::npos) << name;
+    if (!name.starts_with(kPrefix) || bar == std::string::npos) continue;
+    out[name.substr(kPrefix.size(), bar - kPrefix.size())].insert(name.substr(bar + 1));
+  }
+  return out;
+}
+
+// Each extension's rows are the commands its manifest's default allows: a group resolving to
+// too much (its deny rules, its other allow rules) or too little shows up under its name.
+TEST_F(CatalogueData, EachExtensionGetsTheCommandsItsDefaultAllows) {
+  const PermissionCatalogue data = catalogue();
+  const Grant program = grant();
+  CommandsByExtension expected;
+  for (const std::string& permission : program.permissions) {
+    ASSERT_TRUE(permission.ends_with(":default")) << permission;
+    addDefaultCommands(data, permission.substr(0, permission.rfind(':')), expected);
+  }
+  const auto resolved = resolveGrant(data, program);
+  ASSERT_TRUE(resolved.has_value()) << resolved.error();
+  const CommandsByExtension found = byExtension(resolved->allowed);
+  for (const auto& [extension, commands] : expected) {
+    EXPECT_EQ(found.contains(extension) ? found.at(extension) : std::set<std::string>{}, commands)
+        << extension;
+  }
+  for (const auto& [extension, commands] : found) {
+    EXPECT_TRUE(expected.contains(extension)) << extension << " is not in the grant";
+  }
+}
+
 // The policy compiled into the program is what resolving the data files gives today: a stale
 // or hand-edited generated table shows up here.
 TEST_F(CatalogueData, ResolvingTheGrantGivesTheCompiledInPolicy) {
   const auto resolved = resolveGrant(catalogue(), grant());
   ASSERT_TRUE(resolved.has_value()) << resolved.error();
   const PermissionPolicy compiled = programPolicy();
-  EXPECT_EQ(resolved->allowed.size(), 94u);
+  EXPECT_FALSE(resolved->allowed.empty());
   EXPECT_EQ(testing::describe(resolved->allowed), testing::describe(compiled.allowed()));
   EXPECT_EQ(testing::describe(resolved->denied), testing::describe(compiled.denied()));
   EXPECT_TRUE(resolved->denied.empty());

@@ -77,10 +77,8 @@ class ProgramPolicy : public ::testing::Test {
   }
 };
 
-TEST_F(ProgramPolicy, AllowsExactlyTheNinetyFourCommandsEachOnceForLocalPagesOfMain) {
-  const auto expected = admittedNames();
-  ASSERT_EQ(expected.size(), 94u);
-  EXPECT_EQ(testing::names(policy.allowed()), expected);
+TEST_F(ProgramPolicy, AllowsExactlyTheListedCommandsEachOnceForLocalPagesOfMain) {
+  EXPECT_EQ(testing::names(policy.allowed()), admittedNames());
   for (const auto& [name, entries] : policy.allowed()) {
     EXPECT_EQ(testing::describe(entries),
               std::vector<std::string>{"local windows[main;] webviews[]"})

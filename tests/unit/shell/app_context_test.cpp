@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "bridge/program_policy.h"
 
 namespace orvex {
 namespace {
@@ -110,9 +113,18 @@ TEST(AppContextTest, CarriesTheDefaultWindowIconAsStraightRgba) {
   EXPECT_THAT(c.windowIcon.rgba.size(), Eq(4096u));
 }
 
+std::vector<std::string> commandNames(const AccessList& rows) {
+  std::vector<std::string> out;
+  for (const auto& [name, entries] : rows) out.push_back(name);
+  return out;
+}
+
 TEST(AppContextTest, CarriesThePolicyAndTheGlobalScriptsInOrder) {
   const AppContext c = generateContext();
-  EXPECT_THAT(c.policy.allowed().size(), Eq(94u));
+  // The program's resolved policy, not an empty or a default one.
+  const PermissionPolicy program = programPolicy();
+  EXPECT_FALSE(program.allowed().empty());
+  EXPECT_THAT(commandNames(c.policy.allowed()), Eq(commandNames(program.allowed())));
   // The bridge with its members of the built-in groups, then the opener's member of it.
   ASSERT_THAT(c.globalScripts.size(), Eq(2u));
   for (const char* member : {"__HOST__", "'window'", "'webview'", "'app'", "'path'", "'resources'",
