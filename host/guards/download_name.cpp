@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "local_pages/utf8_text.h"
+
 namespace orvex::host {
 namespace {
 
@@ -36,41 +38,6 @@ bool inRanges(std::span<const CodeRange> ranges, char32_t code) {
                              [code](CodeRange r) { return code >= r.first && code <= r.last; });
 }
 
-struct Decoded {
-  char32_t code = 0;
-  std::size_t length = 0;  // 0: not a valid UTF-8 sequence
-};
-
-// The valid UTF-8 sequence at the start of `text`, if it is one.
-Decoded decode(std::string_view text) {
-  const auto lead = static_cast<std::uint8_t>(text[0]);
-  std::size_t length = 0;
-  char32_t code = 0;
-  if (lead < 0x80) return {lead, 1};
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return {};
-  }
-  if (text.size() < length) return {};
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<std::uint8_t>(text[i]);
-    if ((next & 0xC0) != 0x80) return {};
-    code = (code << 6) | (next & 0x3F);
-  }
-  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  if (overlong || surrogate || code > 0x10FFFF) return {};
-  return {code, length};
-}
-
 std::string_view lastComponent(std::string_view path) {
   const auto separator = path.find_last_of("/\\");
   return separator == std::string_view::npos ? path : path.substr(separator + 1);
@@ -80,16 +47,18 @@ std::string cleanCharacters(std::string_view text, const DownloadNameRules& rule
   std::string clean;
   clean.reserve(text.size());
   while (!text.empty()) {
-    const Decoded d = decode(text);
-    if (d.length == 0 || inRanges(kReplaced, d.code) ||
-        (d.length == 1 && rules.forbiddenCharacters.find(text[0]) != std::string_view::npos)) {
+    // Each byte of a broken sequence is one "_".
+    const Utf8Character d = decodeUtf8(text);
+    const std::size_t length = d.valid ? d.length : 1;
+    if (!d.valid || inRanges(kReplaced, d.code) ||
+        (length == 1 && rules.forbiddenCharacters.find(text[0]) != std::string_view::npos)) {
       clean += '_';
     } else if (inRanges(kSpaces, d.code)) {
       clean += ' ';
     } else {
-      clean.append(text.substr(0, d.length));
+      clean.append(text.substr(0, length));
     }
-    text.remove_prefix(d.length == 0 ? 1 : d.length);
+    text.remove_prefix(length);
   }
   return clean;
 }

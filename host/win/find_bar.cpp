@@ -7,12 +7,10 @@
 #include "host/win/dpi.h"
 #include "host/win/text.h"
 #include "host/win/virtual_keys.h"
-#include "host/win/window_class.h"
 
 namespace orvex::host::win {
 namespace {
 
-constexpr wchar_t kClassName[] = L"OrvexFindBar";
 constexpr UINT_PTR kFieldSubclass = 1;
 
 // Logical pixels of the bar's layout.
@@ -20,16 +18,12 @@ constexpr int kHeight = 36;
 constexpr int kMargin = 6;
 constexpr int kFieldWidth = 240;
 constexpr int kCountWidth = 200;
-constexpr int kFontHeight = 15;
 
-std::expected<void, std::string> registerClass() {
-  if (!registerWindowClass({.name = kClassName,
-                            .cursor = LoadCursorW(nullptr, IDC_ARROW),
-                            .background = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)})) {
-    return std::unexpected(std::string("the find bar's window class could not be registered"));
-  }
-  return {};
-}
+constexpr BarWindow::Kind kBar{.className = L"OrvexFindBar",
+                               .title = L"Find",
+                               .background = COLOR_BTNFACE,
+                               .fontHeight = 15,
+                               .name = "find bar"};
 
 std::wstring textOf(HWND window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
@@ -40,48 +34,40 @@ std::wstring textOf(HWND window) {
 
 }  // namespace
 
+FindBar::FindBar(FindBarEvents events) : events_(std::move(events)), window_(kBar) {}
+
 std::expected<std::unique_ptr<FindBar>, std::string> FindBar::create(HWND parent,
                                                                      FindBarEvents events) {
-  if (auto registered = registerClass(); !registered) return std::unexpected(registered.error());
-  std::unique_ptr<FindBar> self(new FindBar(parent, std::move(events)));
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  // Hidden until opened; kept below nothing, since it never overlaps the page.
-  self->bar_ = CreateWindowExW(0, kClassName, L"Find", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0,
-                               parent, nullptr, instance, nullptr);
-  if (self->bar_ == nullptr)
-    return std::unexpected(std::string("the find bar could not be created"));
-  SetWindowLongPtrW(self->bar_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self.get()));
-  SetWindowLongPtrW(self->bar_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FindBar::barProcedure));
-  self->field_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0,
-                                 self->bar_, nullptr, instance, nullptr);
-  self->count_ =
-      CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE, 0, 0, 0,
-                      0, self->bar_, nullptr, instance, nullptr);
+  std::unique_ptr<FindBar> self(new FindBar(std::move(events)));
+  BarWindow& bar = self->window_;
+  if (auto made = bar.create(parent, &FindBar::barProcedure, self.get()); !made) {
+    return std::unexpected(made.error());
+  }
+  self->field_ =
+      bar.addPart(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, /*extendedStyle=*/WS_EX_CLIENTEDGE);
+  self->count_ = bar.addPart(L"STATIC", L"", SS_LEFT | SS_CENTERIMAGE);
   if (self->field_ == nullptr || self->count_ == nullptr ||
       !SetWindowSubclass(self->field_, &FindBar::fieldProcedure, kFieldSubclass,
                          reinterpret_cast<DWORD_PTR>(self.get()))) {
-    return std::unexpected(std::string("the find bar could not be created"));
+    return std::unexpected(bar.notCreated());
   }
   // A page's term may be long, but not without end.
   SendMessageW(self->field_, EM_SETLIMITTEXT, 1000, 0);
   SendMessageW(self->field_, EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(L"Find in page"));
-  self->useScale(windowDpi(parent));
+  bar.followScale();
   return self;
 }
 
 FindBar::~FindBar() {
-  if (bar_ != nullptr) {
+  // The bar's window, with the field, goes after this.
+  if (window_.handle() != nullptr) {
     RemoveWindowSubclass(field_, &FindBar::fieldProcedure, kFieldSubclass);
-    SetWindowLongPtrW(bar_, GWLP_USERDATA, 0);
-    DestroyWindow(bar_);
   }
-  if (font_ != nullptr) DeleteObject(font_);
 }
 
 void FindBar::open() {
   const bool wasOpen = isOpen();
-  ShowWindow(bar_, SW_SHOWNA);
+  ShowWindow(window_.handle(), SW_SHOWNA);
   SetFocus(field_);
   SendMessageW(field_, EM_SETSEL, 0, -1);
   if (!wasOpen && events_.toggled) events_.toggled();
@@ -89,25 +75,26 @@ void FindBar::open() {
 
 void FindBar::close() {
   if (!isOpen()) return;
-  ShowWindow(bar_, SW_HIDE);
+  ShowWindow(window_.handle(), SW_HIDE);
   // Emptied, the field reports that the search has ended.
   SetWindowTextW(field_, L"");
   if (events_.toggled) events_.toggled();
 }
 
-bool FindBar::isOpen() const { return IsWindowVisible(bar_) != FALSE; }
+bool FindBar::isOpen() const { return IsWindowVisible(window_.handle()) != FALSE; }
 
-int FindBar::height() const { return isOpen() ? scaled(kHeight, dpi_) : 0; }
+int FindBar::height() const { return isOpen() ? scaled(kHeight, window_.dpi()) : 0; }
 
 void FindBar::place(int width, int top) {
-  useScale(windowDpi(parent_));
-  const int margin = scaled(kMargin, dpi_);
-  const int height = scaled(kHeight, dpi_);
-  const int fieldWidth = scaled(kFieldWidth, dpi_);
-  SetWindowPos(bar_, nullptr, 0, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  window_.followScale();
+  const unsigned dpi = window_.dpi();
+  const int margin = scaled(kMargin, dpi);
+  const int height = scaled(kHeight, dpi);
+  const int fieldWidth = scaled(kFieldWidth, dpi);
+  SetWindowPos(window_.handle(), nullptr, 0, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   SetWindowPos(field_, nullptr, margin, margin, fieldWidth, height - 2 * margin,
                SWP_NOZORDER | SWP_NOACTIVATE);
-  SetWindowPos(count_, nullptr, 2 * margin + fieldWidth, margin, scaled(kCountWidth, dpi_),
+  SetWindowPos(count_, nullptr, 2 * margin + fieldWidth, margin, scaled(kCountWidth, dpi),
                height - 2 * margin, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -115,29 +102,9 @@ void FindBar::show(const FindMatches& matches) {
   SetWindowTextW(count_, widen(describe(matches)).c_str());
 }
 
-// The system's message font at the window's scale, made again when the scale changes.
-void FindBar::useScale(unsigned dpi) {
-  if (dpi == dpi_ && font_ != nullptr) return;
-  dpi_ = dpi;
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  LOGFONTW look{};
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-    look = metrics.lfMessageFont;
-  }
-  look.lfHeight = -scaled(kFontHeight, dpi);
-  HFONT font = CreateFontIndirectW(&look);
-  if (font == nullptr) return;
-  SendMessageW(field_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  SendMessageW(count_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  if (font_ != nullptr) DeleteObject(font_);
-  font_ = font;
-}
-
 LRESULT CALLBACK FindBar::barProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<FindBar*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  // Destroyed with its window before the bar object goes.
-  if (self != nullptr && message == WM_NCDESTROY) self->bar_ = nullptr;
+  auto* self = static_cast<FindBar*>(BarWindow::ownerOf(window));
+  if (self != nullptr && message == WM_NCDESTROY) self->window_.forget();
   if (self != nullptr && message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE &&
       reinterpret_cast<HWND>(lParam) == self->field_) {
     if (self->events_.termChanged) self->events_.termChanged(narrow(textOf(self->field_)));

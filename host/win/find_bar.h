@@ -9,6 +9,7 @@
 
 #include "host/window/find_matches.h"
 #include "host/window/window_keys.h"
+#include "host/win/bar_window.h"
 
 namespace orvex::host::win {
 
@@ -44,26 +45,23 @@ class FindBar {
   void place(int width, int top = 0);
   void show(const FindMatches& matches);
 
-  HWND handle() const { return bar_; }
+  HWND handle() const { return window_.handle(); }
   HWND field() const { return field_; }
   HWND count() const { return count_; }
 
  private:
-  FindBar(HWND parent, FindBarEvents events) : parent_(parent), events_(std::move(events)) {}
+  explicit FindBar(FindBarEvents events);
   static LRESULT CALLBACK barProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK fieldProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                          UINT_PTR id, DWORD_PTR self);
-  void useScale(unsigned dpi);
 
-  HWND parent_;
   FindBarEvents events_;
-  HWND bar_ = nullptr;
   HWND field_ = nullptr;
   HWND count_ = nullptr;
-  HFONT font_ = nullptr;
-  unsigned dpi_ = 0;
   // The key just taken in the field makes a character too (Enter, Esc, Ctrl+F): it is dropped.
   bool dropCharacter_ = false;
+  // Last, so that it goes first: no message of its window finds the rest gone.
+  BarWindow window_;
 };
 
 }  // namespace orvex::host::win

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/window/away_from_service.h"
+#include "host/win/bar_window.h"
 
 namespace orvex::host::win {
 
@@ -32,7 +33,6 @@ class SiteBar {
                                                                      SiteBarEvents events);
   SiteBar(const SiteBar&) = delete;
   SiteBar& operator=(const SiteBar&) = delete;
-  ~SiteBar();
 
   // Shown with what `away` says, or hidden for none.
   void follow(const std::optional<AwayFromService>& away);
@@ -42,26 +42,23 @@ class SiteBar {
   // Across the top of the window's client area, `width` physical pixels wide.
   void place(int width);
 
-  HWND handle() const { return bar_; }
+  HWND handle() const { return window_.handle(); }
   HWND where() const { return where_; }
   HWND notSecure() const { return notSecure_; }
   HWND openButton() const { return open_; }
   HWND backButton() const { return back_; }
 
  private:
-  SiteBar(HWND parent, SiteBarEvents events) : parent_(parent), events_(std::move(events)) {}
+  explicit SiteBar(SiteBarEvents events);
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  void useScale(unsigned dpi);
 
-  HWND parent_;
   SiteBarEvents events_;
-  HWND bar_ = nullptr;
   HWND where_ = nullptr;
   HWND notSecure_ = nullptr;
   HWND open_ = nullptr;
   HWND back_ = nullptr;
-  HFONT font_ = nullptr;
-  unsigned dpi_ = 0;
+  // Last, so that it goes first: no message of its window finds the rest gone.
+  BarWindow window_;
 };
 
 }  // namespace orvex::host::win
