@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "host/win/bar_window.h"
 #include "host/window/find_matches.h"
 #include "host/window/window_keys.h"
-#include "host/win/bar_window.h"
 
 namespace orvex::host::win {
 

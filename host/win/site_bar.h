@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "host/window/away_from_service.h"
 #include "host/win/bar_window.h"
+#include "host/window/away_from_service.h"
 
 namespace orvex::host::win {
 
