@@ -1,7 +1,6 @@
 #include "host/builtin/image_commands.h"
 
 #include <filesystem>
-#include <system_error>
 
 #include "bridge/arguments.h"
 #include "host/files/bounded_read.h"
@@ -44,14 +43,14 @@ std::expected<Image, std::string> imageFromPixels(const CommandCall& call) {
 }
 
 Read readImageFile(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
-    return std::unexpected("the image file could not be read: " + path.string() + " is not a file");
-  }
   // One byte more than allowed, so that the header check sees a file over the bound.
   auto text = readFileBounded(path, kImageLimits.maxEncodedBytes + 1);
-  if (!text) return std::unexpected("the image file could not be read: " + text.error());
-  return std::vector<std::uint8_t>(text->begin(), text->end());
+  if (text) return std::vector<std::uint8_t>(text->begin(), text->end());
+  const ErrorKind kind = text.error().kind;
+  if (kind == ErrorKind::NotFound || kind == ErrorKind::NotAFile) {
+    return std::unexpected("the image file could not be read: " + path.string() + " is not a file");
+  }
+  return std::unexpected("the image file could not be read: " + text.error().text);
 }
 
 }  // namespace

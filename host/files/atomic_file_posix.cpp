@@ -12,17 +12,16 @@
 namespace orvex::host {
 namespace {
 
-std::string failure(std::string_view what, const std::filesystem::path& path, int error) {
+Error failure(std::string_view what, const std::filesystem::path& path, int error) {
   return fileFailure(what, path, std::error_code(error, std::generic_category()));
 }
 
-std::expected<void, std::string> writeAll(int fd, std::string_view contents,
-                                          const std::filesystem::path& path) {
+Result<void> writeAll(int fd, std::string_view contents, const std::filesystem::path& path) {
   while (!contents.empty()) {
     const ssize_t written = ::write(fd, contents.data(), contents.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(failure("cannot write", path, errno));
+      return err(failure("cannot write", path, errno));
     }
     contents.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -30,31 +29,30 @@ std::expected<void, std::string> writeAll(int fd, std::string_view contents,
 }
 
 // A rename is only lasting once the folder that holds the name is on the disk too.
-std::expected<void, std::string> flushFolder(const std::filesystem::path& file) {
+Result<void> flushFolder(const std::filesystem::path& file) {
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(failure("cannot open the folder", folder, errno));
+  if (fd < 0) return err(failure("cannot open the folder", folder, errno));
   // Some file systems cannot flush a folder (EINVAL); their renames are as lasting as they get.
   const bool flushed = ::fsync(fd) == 0 || errno == EINVAL;
   const int error = errno;
   ::close(fd);
-  if (!flushed) return std::unexpected(failure("cannot flush the folder", folder, error));
+  if (!flushed) return err(failure("cannot flush the folder", folder, error));
   return {};
 }
 
 }  // namespace
 
-std::expected<void, std::string> replaceFileAtomically(const std::filesystem::path& file,
-                                                       std::string_view contents) {
+Result<void> replaceFileAtomically(const std::filesystem::path& file, std::string_view contents) {
   std::string temporary = file.string() + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return std::unexpected(failure("cannot create a file beside", file, errno));
+  if (fd < 0) return err(failure("cannot create a file beside", file, errno));
   const std::filesystem::path written = temporary;
-  std::expected<void, std::string> done = writeAll(fd, contents, written);
-  if (done && ::fsync(fd) != 0) done = std::unexpected(failure("cannot flush", written, errno));
-  if (::close(fd) != 0 && done) done = std::unexpected(failure("cannot write", written, errno));
+  Result<void> done = writeAll(fd, contents, written);
+  if (done && ::fsync(fd) != 0) done = err(failure("cannot flush", written, errno));
+  if (::close(fd) != 0 && done) done = err(failure("cannot write", written, errno));
   if (done && ::rename(temporary.c_str(), file.c_str()) != 0) {
-    done = std::unexpected(failure("cannot replace", file, errno));
+    done = err(failure("cannot replace", file, errno));
   }
   if (!done) {
     ::unlink(temporary.c_str());
@@ -63,8 +61,7 @@ std::expected<void, std::string> replaceFileAtomically(const std::filesystem::pa
   return flushFolder(file);
 }
 
-std::expected<std::filesystem::path, std::string> moveAside(const std::filesystem::path& file,
-                                                            std::string_view tag) {
+Result<std::filesystem::path> moveAside(const std::filesystem::path& file, std::string_view tag) {
   for (std::size_t n = 1; n <= kMaxKeptAsideFiles; ++n) {
     std::filesystem::path kept = file;
     kept += "." + std::string(tag) + "-" + std::to_string(n);
@@ -72,17 +69,18 @@ std::expected<std::filesystem::path, std::string> moveAside(const std::filesyste
     const int fd = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      return std::unexpected(failure("cannot keep aside", file, errno));
+      return err(failure("cannot keep aside", file, errno));
     }
     ::close(fd);
     if (::rename(file.c_str(), kept.c_str()) != 0) {
       const int error = errno;
       ::unlink(kept.c_str());
-      return std::unexpected(failure("cannot keep aside", file, error));
+      return err(failure("cannot keep aside", file, error));
     }
     return kept;
   }
-  return std::unexpected("cannot keep aside " + file.string() + ": every kept name is taken");
+  return err(ErrorKind::System,
+             "cannot keep aside " + file.string() + ": every kept name is taken");
 }
 
 }  // namespace orvex::host

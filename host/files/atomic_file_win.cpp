@@ -18,17 +18,16 @@ constexpr int kTemporaryNameTries = 16;
 constexpr int kReplaceTries = 10;
 constexpr std::chrono::milliseconds kReplaceRetryEvery{20};
 
-std::string failure(std::string_view what, const std::filesystem::path& path, DWORD error) {
+Error failure(std::string_view what, const std::filesystem::path& path, DWORD error) {
   return fileFailure(what, path, std::error_code(static_cast<int>(error), std::system_category()));
 }
 
-std::expected<void, std::string> writeAll(HANDLE handle, std::string_view contents,
-                                          const std::filesystem::path& path) {
+Result<void> writeAll(HANDLE handle, std::string_view contents, const std::filesystem::path& path) {
   while (!contents.empty()) {
     const auto chunk = static_cast<DWORD>(std::min<std::size_t>(contents.size(), 1u << 30));
     DWORD written = 0;
     if (!WriteFile(handle, contents.data(), chunk, &written, nullptr)) {
-      return std::unexpected(failure("cannot write", path, GetLastError()));
+      return err(failure("cannot write", path, GetLastError()));
     }
     contents.remove_prefix(written);
   }
@@ -37,15 +36,14 @@ std::expected<void, std::string> writeAll(HANDLE handle, std::string_view conten
 
 bool busy(DWORD error) { return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION; }
 
-std::expected<void, std::string> moveOver(const std::filesystem::path& from,
-                                          const std::filesystem::path& to) {
+Result<void> moveOver(const std::filesystem::path& from, const std::filesystem::path& to) {
   for (int attempt = 1;; ++attempt) {
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return {};
     }
     const DWORD error = GetLastError();
     if (!busy(error) || attempt == kReplaceTries) {
-      return std::unexpected(failure("cannot replace", to, error));
+      return err(failure("cannot replace", to, error));
     }
     std::this_thread::sleep_for(kReplaceRetryEvery);
   }
@@ -53,8 +51,7 @@ std::expected<void, std::string> moveOver(const std::filesystem::path& from,
 
 }  // namespace
 
-std::expected<void, std::string> replaceFileAtomically(const std::filesystem::path& file,
-                                                       std::string_view contents) {
+Result<void> replaceFileAtomically(const std::filesystem::path& file, std::string_view contents) {
   std::random_device random;
   std::filesystem::path temporary;
   HANDLE handle = INVALID_HANDLE_VALUE;
@@ -66,27 +63,26 @@ std::expected<void, std::string> replaceFileAtomically(const std::filesystem::pa
                          FILE_ATTRIBUTE_NORMAL, nullptr);
     const DWORD error = GetLastError();
     if (handle == INVALID_HANDLE_VALUE && error != ERROR_FILE_EXISTS) {
-      return std::unexpected(failure("cannot create a file beside", file, error));
+      return err(failure("cannot create a file beside", file, error));
     }
   }
   if (handle == INVALID_HANDLE_VALUE) {
-    return std::unexpected("cannot create a file beside " + pathText(file) +
-                           ": every temporary name tried is taken");
+    return err(ErrorKind::System, "cannot create a file beside " + pathText(file) +
+                                      ": every temporary name tried is taken");
   }
-  std::expected<void, std::string> done = writeAll(handle, contents, temporary);
+  Result<void> done = writeAll(handle, contents, temporary);
   if (done && !FlushFileBuffers(handle)) {
-    done = std::unexpected(failure("cannot flush", temporary, GetLastError()));
+    done = err(failure("cannot flush", temporary, GetLastError()));
   }
   if (!CloseHandle(handle) && done) {
-    done = std::unexpected(failure("cannot write", temporary, GetLastError()));
+    done = err(failure("cannot write", temporary, GetLastError()));
   }
   if (done) done = moveOver(temporary, file);
   if (!done) DeleteFileW(temporary.c_str());
   return done;
 }
 
-std::expected<std::filesystem::path, std::string> moveAside(const std::filesystem::path& file,
-                                                            std::string_view tag) {
+Result<std::filesystem::path> moveAside(const std::filesystem::path& file, std::string_view tag) {
   for (std::size_t n = 1; n <= kMaxKeptAsideFiles; ++n) {
     std::filesystem::path kept = file;
     kept += "." + std::string(tag) + "-" + std::to_string(n);
@@ -96,16 +92,18 @@ std::expected<std::filesystem::path, std::string> moveAside(const std::filesyste
     if (claim == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_EXISTS) continue;
-      return std::unexpected(failure("cannot keep aside", file, error));
+      return err(failure("cannot keep aside", file, error));
     }
     CloseHandle(claim);
     if (auto moved = moveOver(file, kept); !moved) {
       DeleteFileW(kept.c_str());
-      return std::unexpected("cannot keep aside " + pathText(file) + ": " + moved.error());
+      return err(moved.error().kind,
+                 "cannot keep aside " + pathText(file) + ": " + moved.error().text);
     }
     return kept;
   }
-  return std::unexpected("cannot keep aside " + pathText(file) + ": every kept name is taken");
+  return err(ErrorKind::System,
+             "cannot keep aside " + pathText(file) + ": every kept name is taken");
 }
 
 }  // namespace orvex::host

@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <cstdint>
-#include <expected>
 #include <filesystem>
-#include <string>
+
+#include "bridge/error.h"
 
 namespace orvex::host {
 
@@ -14,10 +14,10 @@ namespace orvex::host {
 // let one process lock the old file while another creates and locks a new one.
 class FileLock {
  public:
-  // Creates the lock file if needed and waits up to `patience` for the lock; the error says
+  // Creates the lock file if needed and waits up to `patience` for the lock; fails with Busy
   // when another holder kept it that long.
-  static std::expected<FileLock, std::string> acquire(const std::filesystem::path& lockFile,
-                                                      std::chrono::milliseconds patience);
+  static Result<FileLock> acquire(const std::filesystem::path& lockFile,
+                                  std::chrono::milliseconds patience);
 
   FileLock(FileLock&& other) noexcept : handle_(other.handle_) { other.handle_ = kNone; }
   FileLock& operator=(FileLock&& other) noexcept {

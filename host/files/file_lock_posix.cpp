@@ -15,16 +15,16 @@ namespace {
 
 constexpr std::chrono::milliseconds kRetryEvery{10};
 
-std::string failure(std::string_view what, const std::filesystem::path& path, int error) {
+Error failure(std::string_view what, const std::filesystem::path& path, int error) {
   return fileFailure(what, path, std::error_code(error, std::generic_category()));
 }
 
 }  // namespace
 
-std::expected<FileLock, std::string> FileLock::acquire(const std::filesystem::path& lockFile,
-                                                       std::chrono::milliseconds patience) {
+Result<FileLock> FileLock::acquire(const std::filesystem::path& lockFile,
+                                   std::chrono::milliseconds patience) {
   const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected(failure("cannot open the lock", lockFile, errno));
+  if (fd < 0) return err(failure("cannot open the lock", lockFile, errno));
   const auto deadline = std::chrono::steady_clock::now() + patience;
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
@@ -33,9 +33,9 @@ std::expected<FileLock, std::string> FileLock::acquire(const std::filesystem::pa
     if (error != EWOULDBLOCK || now >= deadline) {
       ::close(fd);
       if (error == EWOULDBLOCK) {
-        return std::unexpected("another instance holds the lock " + lockFile.string());
+        return err(ErrorKind::Busy, "another instance holds the lock " + lockFile.string());
       }
-      return std::unexpected(failure("cannot lock", lockFile, error));
+      return err(failure("cannot lock", lockFile, error));
     }
     std::this_thread::sleep_for(
         std::min<std::chrono::steady_clock::duration>(kRetryEvery, deadline - now));

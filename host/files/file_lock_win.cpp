@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kRetryEvery{10};
 
-std::string failure(std::string_view what, const std::filesystem::path& path, DWORD error) {
+Error failure(std::string_view what, const std::filesystem::path& path, DWORD error) {
   return fileFailure(what, path, std::error_code(static_cast<int>(error), std::system_category()));
 }
 
@@ -25,13 +25,13 @@ bool lockFirstByte(HANDLE handle) {
 
 }  // namespace
 
-std::expected<FileLock, std::string> FileLock::acquire(const std::filesystem::path& lockFile,
-                                                       std::chrono::milliseconds patience) {
+Result<FileLock> FileLock::acquire(const std::filesystem::path& lockFile,
+                                   std::chrono::milliseconds patience) {
   const HANDLE handle = CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    return std::unexpected(failure("cannot open the lock", lockFile, GetLastError()));
+    return err(failure("cannot open the lock", lockFile, GetLastError()));
   }
   const auto deadline = std::chrono::steady_clock::now() + patience;
   while (!lockFirstByte(handle)) {
@@ -40,9 +40,9 @@ std::expected<FileLock, std::string> FileLock::acquire(const std::filesystem::pa
     if (error != ERROR_LOCK_VIOLATION || now >= deadline) {
       CloseHandle(handle);
       if (error == ERROR_LOCK_VIOLATION) {
-        return std::unexpected("another instance holds the lock " + pathText(lockFile));
+        return err(ErrorKind::Busy, "another instance holds the lock " + pathText(lockFile));
       }
-      return std::unexpected(failure("cannot lock", lockFile, error));
+      return err(failure("cannot lock", lockFile, error));
     }
     std::this_thread::sleep_for(
         std::min<std::chrono::steady_clock::duration>(kRetryEvery, deadline - now));

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <string>
 
+#include "host/gtk/glib_error.h"
+
 namespace orvex::host::gtk {
 namespace {
 
@@ -110,13 +112,11 @@ void DesktopColorScheme::answered(GObject* source, GAsyncResult* result, gpointe
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
   if (reply == nullptr) {
-    const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    const bool unknownMethod = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD);
-    g_error_free(error);
-    if (cancelled) return;
+    const ErrorKind kind = takeError(error).kind;
+    if (kind == ErrorKind::Cancelled) return;
     // Portals before version 2 only have Read; without a portal the theme speaks.
     auto* self = static_cast<DesktopColorScheme*>(data);
-    if (unknownMethod && !self->triedOlderRead_) {
+    if (kind == ErrorKind::Unsupported && !self->triedOlderRead_) {
       self->triedOlderRead_ = true;
       self->read("Read");
     }

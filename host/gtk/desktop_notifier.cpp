@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/gtk/glib_error.h"
+
 namespace orvex::host::gtk {
 namespace {
 
@@ -64,8 +66,7 @@ bool DesktopNotifier::connect() {
   }
   if (!bus_) {
     std::fprintf(stderr, "orvex: no session bus, notifications are not shown: %s\n",
-                 error->message);
-    g_error_free(error);
+                 takeError(error).text.c_str());
     return false;
   }
   subscription_ = g_dbus_connection_signal_subscribe(
@@ -103,8 +104,7 @@ void DesktopNotifier::askService() {
         GError* error = nullptr;
         GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
         if (reply == nullptr) {
-          const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-          g_error_free(error);
+          const bool cancelled = takeError(error).kind == ErrorKind::Cancelled;
           // Not knowing, the waiting notices are escaped: "&amp;" shown as it is reads better
           // than a page's markup rendered.
           if (!cancelled) {
@@ -161,12 +161,11 @@ void DesktopNotifier::send(Id id, const Notice& notice, NotificationService serv
         GError* error = nullptr;
         GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
         if (reply == nullptr) {
-          const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-          if (!cancelled) {
-            std::fprintf(stderr, "orvex: a notification could not be shown: %s\n", error->message);
+          if (const Error failure = takeError(error); failure.kind != ErrorKind::Cancelled) {
+            std::fprintf(stderr, "orvex: a notification could not be shown: %s\n",
+                         failure.text.c_str());
             call.notifier->onShown(call.id, 0);
           }
-          g_error_free(error);
           return;
         }
         std::uint32_t serverId = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/gtk/glib_error.h"
 #include "host/gtk/gobject_ptr.h"
 
 namespace orvex::host::gtk {
@@ -94,9 +95,7 @@ std::expected<Image, std::string> PixbufDecoder::decode(std::span<const std::uin
   GError* error = nullptr;
   GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type(loaderType(format), &error));
   if (!loader) {
-    std::string text = error != nullptr ? error->message : "no loader";
-    g_clear_error(&error);
-    return std::unexpected("the image could not be decoded: " + text);
+    return std::unexpected("the image could not be decoded: " + takeError(error, "no loader").text);
   }
   g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(refuseOversized), nullptr);
   const bool written = gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), &error);
@@ -106,9 +105,8 @@ std::expected<Image, std::string> PixbufDecoder::decode(std::span<const std::uin
   if (!written || !closed || pixbuf == nullptr || gdk_pixbuf_get_width(pixbuf) <= 0 ||
       gdk_pixbuf_get_height(pixbuf) <= 0 || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 ||
       gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB) {
-    std::string detail = error != nullptr ? error->message : "the decoder gave no pixels";
-    g_clear_error(&error);
-    return std::unexpected(damagedImageMessage(detail));
+    return std::unexpected(
+        damagedImageMessage(takeError(error, "the decoder gave no pixels").text));
   }
   g_clear_error(&error);
   return straightRgba(pixbuf);

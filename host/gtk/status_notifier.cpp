@@ -7,6 +7,7 @@
 
 #include "host/builtin/tray_pixels.h"
 #include "host/gtk/dbus_menu.h"
+#include "host/gtk/glib_error.h"
 
 namespace orvex::host::gtk {
 namespace {
@@ -61,12 +62,6 @@ GVariant* text(const std::string& value) {
   GVariant* out = g_variant_new_string(valid);
   g_free(valid);
   return out;
-}
-
-std::string errorText(GError* error) {
-  std::string message = error ? error->message : "unknown error";
-  if (error) g_error_free(error);
-  return message;
 }
 
 // One icon on the bus: its own connection (so that it has its own bus name and its item can sit
@@ -237,7 +232,7 @@ std::expected<void, std::string> Item::publish() {
   registration_ = g_dbus_connection_register_object(
       bus_, kItemPath, introspection()->interfaces[0], &vtable, new Weak(weak_from_this()),
       +[](gpointer data) { delete static_cast<Weak*>(data); }, &error);
-  if (registration_ == 0) return std::unexpected(errorText(error));
+  if (registration_ == 0) return std::unexpected(takeError(error).text);
   menu_ = DbusMenu::exportAt(bus_, kMenuPath);
   if (!menu_) return std::unexpected(std::string("the tray icon's menu cannot be exported"));
   menu_->show(look_.menu);
@@ -245,7 +240,7 @@ std::expected<void, std::string> Item::publish() {
       bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
       g_variant_new("(su)", busName_.c_str(), 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
       kCallTimeoutMs, nullptr, &error);
-  if (reply == nullptr) return std::unexpected(errorText(error));
+  if (reply == nullptr) return std::unexpected(takeError(error).text);
   g_variant_unref(reply);
   // Seen at once when the watcher is there, and again each time it comes back, as when the
   // desktop's panel restarts: it forgets its icons then.
@@ -269,10 +264,9 @@ void Item::registerWithWatcher() {
         GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
         if (reply) {
           g_variant_unref(reply);
-        } else if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-          g_warning("the tray did not take the icon: %s", error->message);
+        } else if (const Error failure = takeError(error); failure.kind != ErrorKind::Cancelled) {
+          g_warning("the tray did not take the icon: %s", failure.text.c_str());
         }
-        if (error) g_error_free(error);
       },
       nullptr);
 }

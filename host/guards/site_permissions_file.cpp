@@ -39,18 +39,20 @@ std::expected<SitePermissionStore, std::string> updateSitePermissions(
   std::filesystem::path lockFile = file;
   lockFile += ".lock";
   const auto lock = FileLock::acquire(lockFile, kLockPatience);
-  if (!lock) return std::unexpected(lock.error());
-  const auto text = readFileBounded(file, kMaxPermissionFileBytes);
-  if (!text) return std::unexpected(text.error());
+  if (!lock) return std::unexpected(lock.error().text);
+  auto text = readFileBounded(file, kMaxPermissionFileBytes);
+  // No file yet is no answer yet.
+  if (!text && text.error().kind == ErrorKind::NotFound) text = std::string();
+  if (!text) return std::unexpected(text.error().text);
   SitePermissionStore disk;
   if (permissionFileFormat(*text) == PermissionFileFormat::Ours) {
     disk = SitePermissionStore::fromText(*text);
   } else if (auto kept = moveAside(file, kKeptAsideTag); !kept) {
-    return std::unexpected(kept.error());
+    return std::unexpected(kept.error().text);
   }
   SitePermissionStore merged = merge(changes, disk);
   if (auto written = replaceFileAtomically(file, merged.text()); !written) {
-    return std::unexpected(written.error());
+    return std::unexpected(written.error().text);
   }
   return merged;
 }

@@ -1,6 +1,6 @@
 #include "host/win/network_watch.h"
 
-#include "host/win/web_view_loader.h"
+#include "host/win/hresult_error.h"
 
 namespace orvex::host::win {
 namespace {
@@ -17,9 +17,7 @@ class Events final : public ComObject<INetworkListManagerEvents, IID_INetworkLis
   NetworkWatch::Changed changed_;
 };
 
-std::string failure(const char* what, HRESULT result) {
-  return std::string(what) + " (" + hresultText(result) + ")";
-}
+std::string failure(const char* what, HRESULT result) { return hresultError(what, result).text; }
 
 }  // namespace
 

@@ -16,7 +16,7 @@ WebViewFactory systemWebViewFactory() {
       if (create) {
         *loaded = webView2Factory(std::move(*create));
       } else {
-        *loaded = std::unexpected(create.error());
+        *loaded = std::unexpected(create.error().text);
       }
     }
     if (!**loaded) return std::unexpected((**loaded).error());

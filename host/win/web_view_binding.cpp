@@ -42,7 +42,7 @@ bool runLoopUntil(const std::function<bool()>& done) {
 constexpr char kLoopEnded[] = "the event loop ended while the web view was being created";
 
 std::string stepFailure(const char* what, HRESULT result) {
-  return std::string(what) + " (" + hresultText(result) + ")";
+  return hresultError(what, result).text;
 }
 
 // One asynchronous step's outcome, shared with its handler: a handler that fires after the
@@ -191,11 +191,11 @@ std::expected<Ref<ICoreWebView2Environment>, std::string> createEnvironment(
       });
   const HRESULT started = create(nullptr, userDataFolder ? userDataFolder->c_str() : nullptr,
                                  environmentOptions.get(), completed.get());
-  if (FAILED(started)) return std::unexpected(environmentFailure(started));
+  if (FAILED(started)) return std::unexpected(environmentFailure(started).text);
   if (!runLoopUntil([&] { return outcome->done; })) return std::unexpected(kLoopEnded);
   if (FAILED(outcome->result) || !outcome->value) {
     return std::unexpected(
-        environmentFailure(FAILED(outcome->result) ? outcome->result : E_POINTER));
+        environmentFailure(FAILED(outcome->result) ? outcome->result : E_POINTER).text);
   }
   return std::move(outcome->value);
 }

@@ -1,15 +1,14 @@
 #include "host/win/web_view_loader.h"
 
-#include <cstdio>
-
 namespace orvex::host::win {
 namespace {
 
 using CreateFunction = decltype(&::CreateCoreWebView2EnvironmentWithOptions);
 using VersionFunction = decltype(&::GetAvailableCoreWebView2BrowserVersionString);
 
-std::string runtimeMissing(HRESULT result) {
-  return "the WebView2 runtime is not installed (" + hresultText(result) + ")";
+// Missing whatever code the loader gave for it.
+Error runtimeMissing(HRESULT result) {
+  return {ErrorKind::NotFound, hresultError("the WebView2 runtime is not installed", result).text};
 }
 
 // GetProcAddress returns a generic pointer; the cast to the real signature is the lookup's point.
@@ -20,15 +19,9 @@ Fn entryPoint(HMODULE module, const char* name) {
 
 }  // namespace
 
-std::string hresultText(HRESULT result) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
-  return text;
-}
-
-std::string environmentFailure(HRESULT result) {
+Error environmentFailure(HRESULT result) {
   if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return runtimeMissing(result);
-  return "the WebView2 environment could not be created (" + hresultText(result) + ")";
+  return hresultError("the WebView2 environment could not be created", result);
 }
 
 std::wstring programFolder() {
@@ -46,19 +39,19 @@ std::wstring programFolder() {
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-std::expected<CreateEnvironment, std::string> loadWebView2(const std::wstring& folder) {
+Result<CreateEnvironment> loadWebView2(const std::wstring& folder) {
   // A full path: the DLL shipped with the program, never one found on the search path.
   const std::wstring path = folder + L"\\" + kLoaderFileName;
   HMODULE module = LoadLibraryW(path.c_str());
   if (module == nullptr) {
-    return std::unexpected("the WebView2 loader WebView2Loader.dll could not be loaded (" +
-                           hresultText(HRESULT_FROM_WIN32(GetLastError())) + ")");
+    return err(hresultError("the WebView2 loader WebView2Loader.dll could not be loaded",
+                            HRESULT_FROM_WIN32(GetLastError())));
   }
   for (const char* name : {"CreateCoreWebView2EnvironmentWithOptions",
                            "GetAvailableCoreWebView2BrowserVersionString"}) {
     if (GetProcAddress(module, name) == nullptr) {
-      return std::unexpected("the WebView2 loader has no " + std::string(name) + " (" +
-                             hresultText(HRESULT_FROM_WIN32(GetLastError())) + ")");
+      return err(hresultError("the WebView2 loader has no " + std::string(name),
+                              HRESULT_FROM_WIN32(GetLastError())));
     }
   }
   auto create = entryPoint<CreateFunction>(module, "CreateCoreWebView2EnvironmentWithOptions");
@@ -71,8 +64,7 @@ std::expected<CreateEnvironment, std::string> loadWebView2(const std::wstring& f
   CoTaskMemFree(installed);
   if (!present) {
     // Success without a version is how the loader says that it found none.
-    return std::unexpected(
-        runtimeMissing(FAILED(found) ? found : HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)));
+    return err(runtimeMissing(FAILED(found) ? found : HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)));
   }
   return CreateEnvironment(create);
 }

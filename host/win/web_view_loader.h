@@ -2,9 +2,10 @@
 
 #include <WebView2.h>
 
-#include <expected>
 #include <functional>
 #include <string>
+
+#include "host/win/hresult_error.h"
 
 namespace orvex::host::win {
 
@@ -16,19 +17,17 @@ using CreateEnvironment = std::function<HRESULT(
 
 // Loads WebView2Loader.dll from `folder` and checks that a web view runtime is installed. The
 // error says what is missing and what the system said, for example
-// "the WebView2 runtime is not installed (0x80070002)". The DLL stays loaded for the rest of the
+// "the WebView2 runtime is not installed (0x80070002)": NotFound for a missing DLL or runtime,
+// Unsupported for a DLL without an entry point. The DLL stays loaded for the rest of the
 // process: objects it hands out may live until the end.
-std::expected<CreateEnvironment, std::string> loadWebView2(const std::wstring& folder);
+Result<CreateEnvironment> loadWebView2(const std::wstring& folder);
 
 // The folder of the running executable, where the loader DLL is shipped.
 std::wstring programFolder();
 
-// "0x80070002": an HRESULT as the system's documentation writes it.
-std::string hresultText(HRESULT result);
-
-// The message for an environment that could not be created: a missing runtime is named as
-// such, anything else with the component's own code.
-std::string environmentFailure(HRESULT result);
+// The failure of an environment that could not be created: a missing runtime is named as such
+// (NotFound), anything else with the component's own code.
+Error environmentFailure(HRESULT result);
 
 inline constexpr wchar_t kLoaderFileName[] = L"WebView2Loader.dll";
 

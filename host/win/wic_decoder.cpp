@@ -6,6 +6,7 @@
 #include <wincodec.h>
 
 #include "host/win/com_object.h"
+#include "host/win/hresult_error.h"
 
 namespace orvex::host::win {
 namespace {
@@ -41,9 +42,7 @@ const GUID& containerOf(ImageFormat format) {
 }
 
 std::string failure(const char* what, HRESULT result) {
-  char code[16];
-  wsprintfA(code, "0x%08lX", static_cast<unsigned long>(result));
-  return damagedImageMessage(std::string(what) + " (" + code + ")");
+  return damagedImageMessage(hresultError(what, result).text);
 }
 
 }  // namespace

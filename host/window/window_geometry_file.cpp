@@ -24,7 +24,10 @@ std::expected<void, std::string> saveWindowGeometry(const std::filesystem::path&
     return std::unexpected("cannot create " + std::string(folder.begin(), folder.end()) + ": " +
                            error.message());
   }
-  return replaceFileAtomically(file, windowGeometryText(geometry));
+  if (auto written = replaceFileAtomically(file, windowGeometryText(geometry)); !written) {
+    return std::unexpected(written.error().text);
+  }
+  return {};
 }
 
 }  // namespace orvex::host

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "host/builtin/image_header.h"
@@ -195,8 +196,12 @@ TEST(ImageCommands, ImagesFromPixelsBytesAndFilesAreTheCallersOwn) {
   ASSERT_TRUE(fromFile.ok) << fromFile.value;
   EXPECT_EQ(run(group, "size", Json{{"rid", fromFile.value}}).value,
             (Json{{"width", 24}, {"height", 24}}));
-  EXPECT_EQ(run(group, "from_path", Json{{"path", folder + "/none.png"}}).value,
-            "the image file could not be read: " + folder + "/none.png is not a file");
+  // Nothing there and a folder in its place read alike to the page.
+  std::filesystem::create_directory(folder + "/folder.png");
+  for (const std::string name : {"none.png", "folder.png"}) {
+    EXPECT_EQ(run(group, "from_path", Json{{"path", folder + "/" + name}}).value,
+              "the image file could not be read: " + folder + "/" + name + " is not a file");
+  }
   EXPECT_EQ(table.count("main"), 4u);
 }
 

@@ -54,14 +54,15 @@ TEST(ReplaceFileAtomically, FailsWithTheReasonAndRemovesItsTemporaryFile) {
   // The folder does not exist: nothing can be created.
   const auto missing = replaceFileAtomically(folder / "missing" / "file", "text");
   ASSERT_FALSE(missing.has_value());
-  EXPECT_THAT(missing.error(), HasSubstr("missing"));
+  EXPECT_EQ(missing.error().kind, ErrorKind::NotFound);
+  EXPECT_THAT(missing.error().text, HasSubstr("missing"));
 
   // A folder with something in it stands where the file goes: the rename fails after the write.
   std::filesystem::create_directory(folder / "taken");
   write(folder / "taken" / "inside", "kept");
   const auto taken = replaceFileAtomically(folder / "taken", "text");
   ASSERT_FALSE(taken.has_value());
-  EXPECT_THAT(taken.error(), HasSubstr("taken"));
+  EXPECT_THAT(taken.error().text, HasSubstr("taken"));
   EXPECT_THAT(namesIn(folder.path()), ElementsAre("taken"));
   EXPECT_EQ(contentsOf(folder / "taken" / "inside"), "kept");
 }
@@ -73,14 +74,14 @@ TEST(MoveAside, TakesTheFirstFreeNameAndNeverReplacesAKeptFile) {
   write(folder / "answers.kept-2", "kept before");
 
   const auto first = moveAside(file, "kept");
-  ASSERT_TRUE(first.has_value()) << first.error();
+  ASSERT_TRUE(first.has_value()) << first.error().text;
   EXPECT_EQ(*first, folder / "answers.kept-1");
   EXPECT_EQ(contentsOf(*first), "one");
   EXPECT_FALSE(std::filesystem::exists(file));
 
   write(file, "two");
   const auto second = moveAside(file, "kept");
-  ASSERT_TRUE(second.has_value()) << second.error();
+  ASSERT_TRUE(second.has_value()) << second.error().text;
   EXPECT_EQ(*second, folder / "answers.kept-3");
   EXPECT_EQ(contentsOf(*second), "two");
   EXPECT_EQ(contentsOf(folder / "answers.kept-2"), "kept before");
@@ -91,7 +92,8 @@ TEST(MoveAside, FailsForAMissingFileOrWhenEveryNameIsTakenLeavingNoClaim) {
   const auto file = folder / "answers";
   const auto missing = moveAside(file, "kept");
   ASSERT_FALSE(missing.has_value());
-  EXPECT_THAT(missing.error(), HasSubstr("answers"));
+  EXPECT_EQ(missing.error().kind, ErrorKind::NotFound);
+  EXPECT_THAT(missing.error().text, HasSubstr("answers"));
   EXPECT_THAT(namesIn(folder.path()), ::testing::IsEmpty());
 
   write(file, "now");

@@ -8,6 +8,7 @@
 #include <future>
 #include <thread>
 
+#include "host/files/file_error.h"
 #include "tests/unit/host/temp_folder.h"
 
 namespace orvex::host {
@@ -21,10 +22,11 @@ TEST(FileLock, IsHeldByOneHolderAtATime) {
   const auto lockFile = folder / "answers.lock";
   {
     auto first = FileLock::acquire(lockFile, 0ms);
-    ASSERT_TRUE(first.has_value()) << first.error();
+    ASSERT_TRUE(first.has_value()) << first.error().text;
     const auto second = FileLock::acquire(lockFile, 0ms);
     ASSERT_FALSE(second.has_value());
-    EXPECT_THAT(second.error(), HasSubstr("answers.lock"));
+    EXPECT_EQ(second.error().kind, ErrorKind::Busy);
+    EXPECT_EQ(second.error().text, "another instance holds the lock " + pathText(lockFile));
 
     // Moving the lock keeps it held; only the last owner's end releases it.
     FileLock moved = std::move(*first);
@@ -43,7 +45,7 @@ TEST(FileLock, WaitsForTheHolderToLetGo) {
     auto lock = FileLock::acquire(lockFile, 0ms);
     held.set_value();
     if (!lock) {
-      ADD_FAILURE() << lock.error();
+      ADD_FAILURE() << lock.error().text;
       return;
     }
     std::this_thread::sleep_for(50ms);
@@ -61,7 +63,8 @@ TEST(FileLock, ReportsALockFileThatCannotBeMade) {
   const TempFolder folder;
   const auto lock = FileLock::acquire(folder / "missing" / "answers.lock", 0ms);
   ASSERT_FALSE(lock.has_value());
-  EXPECT_THAT(lock.error(), HasSubstr("missing"));
+  EXPECT_EQ(lock.error().kind, ErrorKind::NotFound);
+  EXPECT_THAT(lock.error().text, HasSubstr("missing"));
 }
 
 }  // namespace
