@@ -3,7 +3,7 @@
 #include <array>
 
 #include "host/win/com_text.h"
-#include "host/win/web_view_handlers.h"
+#include "host/win/webview2/web_view_handlers.h"
 
 namespace orvex::host::win {
 namespace {

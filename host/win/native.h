@@ -20,7 +20,7 @@
 #include "host/win/single_instance.h"
 #include "host/win/site_bar.h"
 #include "host/win/ui_thread.h"
-#include "host/win/web_view.h"
+#include "host/win/webview2/web_view.h"
 #include "host/win/window_system.h"
 
 namespace orvex::host {

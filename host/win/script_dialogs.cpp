@@ -4,7 +4,7 @@
 #include "host/win/com_text.h"
 #include "host/win/script_dialog_window.h"
 #include "host/win/ui_thread.h"
-#include "host/win/web_view_handlers.h"
+#include "host/win/webview2/web_view_handlers.h"
 #include "local_pages/local_origin_form.h"
 
 namespace orvex::host::win {

@@ -4,7 +4,7 @@
 
 #include "host/win/com_text.h"
 #include "host/win/text.h"
-#include "host/win/web_view_handlers.h"
+#include "host/win/webview2/web_view_handlers.h"
 #include "host/win/window_class.h"
 #include "local_pages/local_origin_form.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/win/find_bar.h"
-#include "host/win/web_view.h"
+#include "host/win/webview2/web_view.h"
 #include "host/window/window_keys.h"
 
 namespace orvex::host::win {

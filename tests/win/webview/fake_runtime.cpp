@@ -6,9 +6,9 @@
 #include <cwchar>
 #include <sstream>
 
-#include "host/win/environment_options.h"
 #include "host/win/file_drop_target.h"
 #include "host/win/text.h"
+#include "host/win/webview2/environment_options.h"
 #include "webview2_stubs.h"
 
 namespace orvex::test {

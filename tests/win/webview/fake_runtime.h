@@ -17,7 +17,7 @@
 
 #include "host/win/com_object.h"
 #include "host/win/ui_thread.h"
-#include "host/win/web_view_loader.h"
+#include "host/win/webview2/web_view_loader.h"
 
 namespace orvex::test {
 

@@ -2,7 +2,7 @@
 // that are missing or lack an entry point.
 #include <gtest/gtest.h>
 
-#include "host/win/web_view_loader.h"
+#include "host/win/webview2/web_view_loader.h"
 
 namespace orvex::host::win {
 namespace {

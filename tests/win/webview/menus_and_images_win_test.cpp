@@ -10,7 +10,7 @@
 #include "host/builtin/image_commands.h"
 #include "host/win/native.h"
 #include "host/win/text.h"
-#include "host/win/web_view_binding.h"
+#include "host/win/webview2/web_view_binding.h"
 #include "host/win/wic_decoder.h"
 #include "opener/recording_launcher.h"
 #include "shell/assemble.h"

@@ -14,7 +14,7 @@
 #include "host/win/script_dialog_window.h"
 #include "host/win/text.h"
 #include "host/win/unreachable.h"
-#include "host/win/web_view_binding.h"
+#include "host/win/webview2/web_view_binding.h"
 #include "opener/recording_launcher.h"
 #include "shell/assemble.h"
 #include "tests/win/webview/fake_runtime.h"

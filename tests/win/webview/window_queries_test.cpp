@@ -8,7 +8,7 @@
 
 #include "host/win/native.h"
 #include "host/win/text.h"
-#include "host/win/web_view_binding.h"
+#include "host/win/webview2/web_view_binding.h"
 #include "tests/unit/bridge/reply_recorder.h"
 #include "tests/win/webview/fake_runtime.h"
 

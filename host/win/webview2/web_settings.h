@@ -2,7 +2,7 @@
 
 #include <WebView2.h>
 
-#include "host/win/web_view.h"
+#include "host/win/webview2/web_view.h"
 #include "shell/window_settings.h"
 
 namespace orvex::host::win {

@@ -1,7 +1,7 @@
-#include "host/win/process_failures.h"
+#include "host/win/webview2/process_failures.h"
 
 #include "host/win/text.h"
-#include "host/win/web_view_handlers.h"
+#include "host/win/webview2/web_view_handlers.h"
 
 namespace orvex::host::win {
 

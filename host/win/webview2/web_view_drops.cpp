@@ -1,10 +1,10 @@
-#include "host/win/web_view_drops.h"
+#include "host/win/webview2/web_view_drops.h"
 
 #include <cwchar>
 
 #include "host/channel/page_drag.h"
 #include "host/win/com_text.h"
-#include "host/win/web_view_handlers.h"
+#include "host/win/webview2/web_view_handlers.h"
 
 namespace orvex::embedded {
 std::string_view host_drop_relay_script();

@@ -1,9 +1,9 @@
-#include "host/win/web_view_find.h"
+#include "host/win/webview2/web_view_find.h"
 
 #include <algorithm>
 
 #include "host/win/text.h"
-#include "host/win/web_view_handlers.h"
+#include "host/win/webview2/web_view_handlers.h"
 
 namespace orvex::host::win {
 

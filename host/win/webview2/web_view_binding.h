@@ -8,8 +8,8 @@
 #include <string>
 
 #include "host/win/com_object.h"
-#include "host/win/web_view.h"
-#include "host/win/web_view_loader.h"
+#include "host/win/webview2/web_view.h"
+#include "host/win/webview2/web_view_loader.h"
 
 namespace orvex::host::win {
 

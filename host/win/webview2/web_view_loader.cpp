@@ -1,4 +1,4 @@
-#include "host/win/web_view_loader.h"
+#include "host/win/webview2/web_view_loader.h"
 
 namespace orvex::host::win {
 namespace {

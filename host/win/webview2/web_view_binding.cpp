@@ -1,4 +1,4 @@
-#include "host/win/web_view_binding.h"
+#include "host/win/webview2/web_view_binding.h"
 
 #include <cstdio>
 #include <functional>
@@ -6,17 +6,17 @@
 
 #include "host/win/com_text.h"
 #include "host/win/context_menu.h"
-#include "host/win/environment_options.h"
-#include "host/win/process_failures.h"
 #include "host/win/script_dialogs.h"
 #include "host/win/text.h"
 #include "host/win/unreachable.h"
 #include "host/win/virtual_keys.h"
-#include "host/win/web_requests.h"
-#include "host/win/web_settings.h"
-#include "host/win/web_view_drops.h"
-#include "host/win/web_view_find.h"
-#include "host/win/web_view_handlers.h"
+#include "host/win/webview2/environment_options.h"
+#include "host/win/webview2/process_failures.h"
+#include "host/win/webview2/web_requests.h"
+#include "host/win/webview2/web_settings.h"
+#include "host/win/webview2/web_view_drops.h"
+#include "host/win/webview2/web_view_find.h"
+#include "host/win/webview2/web_view_handlers.h"
 #include "local_pages/local_origin_form.h"
 
 namespace orvex::host::win {

@@ -1,4 +1,4 @@
-#include "host/win/web_settings.h"
+#include "host/win/webview2/web_settings.h"
 
 #include "host/win/com_object.h"
 #include "host/win/text.h"

@@ -1,7 +1,7 @@
-#include "host/win/web_view.h"
+#include "host/win/webview2/web_view.h"
 
-#include "host/win/web_view_binding.h"
-#include "host/win/web_view_loader.h"
+#include "host/win/webview2/web_view_binding.h"
+#include "host/win/webview2/web_view_loader.h"
 
 namespace orvex::host::win {
 

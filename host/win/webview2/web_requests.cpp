@@ -1,4 +1,4 @@
-#include "host/win/web_requests.h"
+#include "host/win/webview2/web_requests.h"
 
 #include <shlwapi.h>
 

@@ -1,4 +1,4 @@
-#include "host/win/environment_options.h"
+#include "host/win/webview2/environment_options.h"
 
 #include <cwchar>
 
