@@ -56,7 +56,7 @@ constexpr double kP99Goal = 1.1;
 constexpr const char* kFloorChannel = "orvexBenchFloor";
 constexpr const char* kHopChannel = "orvexBenchHop";
 
-// The world-hop path's two halves, shaped like the bridge's own (see host/scripts): the page's
+// The world-hop path's two halves, shaped like the bridge's own (see host/core/scripts): the page's
 // half sends a DOM event and awaits the answering one; the isolated half posts what it gets.
 constexpr const char* kHopPageScript = R"(
 (function () {
