@@ -1,3 +1,6 @@
+// Serves only local documents, where the opener may be called; elsewhere such clicks are left to
+// the window's own handling of the person's link requests.
+if (@LINK_ORIGINS@.indexOf(self.origin) < 0) return;
 window.addEventListener('click', function (event) {
   if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
   var link = event.composedPath().find(function (node) {

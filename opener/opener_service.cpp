@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "bridge/arguments.h"
+#include "bridge/json.h"
 #include "opener/command_arguments.h"
 #include "opener/page_scripts.h"
 #include "opener/policy_targets.h"
@@ -95,6 +96,7 @@ Command commandNamed(std::string_view name) {
 
 OpenerService::OpenerService(OpenerConfig config)
     : interceptLinks_(config.interceptLinks),
+      linkOrigins_(std::move(config.linkOrigins)),
       state_(
           std::make_shared<State>(State{config.requireLiteralLeadingDot, std::move(config.launcher),
                                         std::move(config.targets), nullptr})) {
@@ -104,7 +106,14 @@ OpenerService::OpenerService(OpenerConfig config)
 OpenerService::~OpenerService() = default;
 
 std::string OpenerService::startScript() const {
-  return interceptLinks_ ? std::string{opener::linkInterceptionScript()} : std::string{};
+  if (!interceptLinks_) return {};
+  std::string script{opener::linkInterceptionScript()};
+  const std::string origins = Json(linkOrigins_).dump();
+  for (std::size_t at = script.find("@LINK_ORIGINS@"); at != std::string::npos;
+       at = script.find("@LINK_ORIGINS@", at + origins.size())) {
+    script.replace(at, std::string_view("@LINK_ORIGINS@").size(), origins);
+  }
+  return script;
 }
 
 void OpenerService::setup(host::AppHandle& app) { state_->app = &app; }

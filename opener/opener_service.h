@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bridge/allowed_targets.h"
 #include "host/core/extension.h"
@@ -23,6 +24,8 @@ struct OpenerConfig {
 
   // Whether every page gets the link-interception script.
   bool interceptLinks = true;
+  // The origins whose documents the link script serves.
+  std::vector<std::string> linkOrigins;
   // The path test's leading-dot option, from the opener's own settings; absent here.
   std::optional<bool> requireLiteralLeadingDot;
   // The door to the system: the platform's launcher, or a recording one in tests.
@@ -47,6 +50,7 @@ class OpenerService final : public host::Extension {
 
  private:
   bool interceptLinks_;
+  std::vector<std::string> linkOrigins_;
   std::shared_ptr<State> state_;
 };
 

@@ -1,6 +1,7 @@
 #include "shell/assemble.h"
 
 #include "bridge/command_table.h"
+#include "local_pages/local_origin_form.h"
 #include "opener/opener_service.h"
 
 namespace orvex {
@@ -15,6 +16,9 @@ void assembleProgram(host::Builder& builder, std::shared_ptr<opener::Launcher> l
   });
   OpenerConfig opener(std::move(launcher));
   opener.interceptLinks = true;
+  // Either backend's form, so that the page side behaves the same wherever it runs.
+  opener.linkOrigins = {localOrigin(LocalOriginForm::CustomScheme),
+                        localOrigin(LocalOriginForm::HttpHost)};
   builder.registerExtension(std::make_unique<OpenerService>(std::move(opener)));
   builder.commandHandler(
       [table = CommandTable{}](CommandCall call) { return table.handle(std::move(call)); });

@@ -8,6 +8,7 @@
 #include "host/gtk/desktop_instance.h"
 #include "host/gtk/file_drop.h"
 #include "host/gtk/find_bar.h"
+#include "host/gtk/link_hand_out.h"
 #include "host/gtk/local_scheme.h"
 #include "host/gtk/main_window.h"
 #include "host/gtk/native.h"
@@ -177,6 +178,7 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
     };
     gtk::recoverFromFailedLoads(entry->view, native->context.product.name);
     gtk::tidyContextMenus(entry->view, openInBrowser);
+    gtk::handOutPersonsLinks(entry->view, openInBrowser);
     gtk::FindBar& findBar =
         gtk::FindBar::create(entry->view, native->desktop->attach(entry->window, entry->view));
     gtk::bindPageKeys(entry->window, entry->view, findBar);

@@ -15,30 +15,6 @@ void keepZoomFixed(WebKitWebView* view, GParamSpec*, gpointer) {
   if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
 }
 
-// New windows are never opened; returning no view cancels the request and leaves the page as it
-// was.
-GtkWidget* refuseNewWindow(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
-
-// A link followed with the middle button or with Ctrl or Shift held asks for a new window, which
-// is refused as above; this engine reports such a click as an ordinary navigation instead, which
-// would replace the page in place.
-gboolean refuseNewWindowClicks(WebKitWebView*, WebKitPolicyDecision* decision,
-                               WebKitPolicyDecisionType type, gpointer) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
-  if (kind != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
-      kind != WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED) {
-    return FALSE;
-  }
-  const guint button = webkit_navigation_action_get_mouse_button(action);
-  const guint modifiers = webkit_navigation_action_get_modifiers(action);
-  if (button != 2 && (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) == 0) return FALSE;
-  webkit_policy_decision_ignore(decision);
-  return TRUE;
-}
-
 // A dead web content process leaves the view blank; it is reloaded once, not in a loop.
 void recoverFromEndedProcess(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                              gpointer data) {
@@ -103,8 +79,6 @@ WebKitWebView* createWebView(WebKitWebContext* context, WebKitUserContentManager
   if (!settings.zoomHotkeysEnabled) {
     g_signal_connect(view, "notify::zoom-level", G_CALLBACK(keepZoomFixed), nullptr);
   }
-  g_signal_connect(view, "create", G_CALLBACK(refuseNewWindow), nullptr);
-  g_signal_connect(view, "decide-policy", G_CALLBACK(refuseNewWindowClicks), nullptr);
   g_signal_connect_data(
       view, "web-process-terminated", G_CALLBACK(recoverFromEndedProcess), new CrashRecovery(),
       +[](gpointer data, GClosure*) { delete static_cast<CrashRecovery*>(data); }, GConnectFlags{});

@@ -60,10 +60,10 @@ class HeldKeys {
   std::vector<std::string> down_;
 };
 
-// Clicks the main button on the centre of the element that `selector` finds, with `keys` (X key
-// names) held.
+// Clicks `button` (the main one unless said) on the centre of the element that `selector`
+// finds, with `keys` (X key names) held.
 void clickElement(AppHarness& app, const std::string& selector,
-                  const std::vector<std::string>& keys = {}) {
+                  const std::vector<std::string>& keys = {}, int button = 1) {
   const std::string box =
       app.eval("(() => { const r = document.querySelector(" + Json(selector).dump() +
                ").getBoundingClientRect();"
@@ -74,8 +74,8 @@ void clickElement(AppHarness& app, const std::string& selector,
   pointer.moveTo(GTK_WIDGET(app.view()), static_cast<int>(centre[0].get<double>()),
                  static_cast<int>(centre[1].get<double>()));
   HeldKeys held(pointer, keys);
-  pointer.button(1, true);
-  pointer.button(1, false);
+  pointer.button(button, true);
+  pointer.button(button, false);
 }
 
 // Activates the element that `selector` finds from the keyboard.
@@ -208,6 +208,8 @@ TEST_F(LinkClicks, LocalLinksAreHandedOutByTargetAndModifiersAsTheirSerialisedAd
     std::optional<std::string> handedOut;  // what the launcher receives, if anything
     bool cancelledByPage = false;
     bool byKeyboard = false;  // activated with Return instead of the pointer
+    // Handed out by the window's own handling of new windows, the link script having left it.
+    bool byWindow = false;
   };
   const Case cases[] = {
       {"blank", {}, "https://example.com/blank"},
@@ -217,10 +219,10 @@ TEST_F(LinkClicks, LocalLinksAreHandedOutByTargetAndModifiersAsTheirSerialisedAd
       {"blank", {"Alt_L"}, std::nullopt},
       {"plain", {"Control_L", "Alt_L"}, std::nullopt},
       {"plain", {"Shift_L", "Alt_L"}, std::nullopt},
-      {"upper", {}, std::nullopt},
+      {"upper", {}, "https://example.com/upper", false, false, true},
       {"upper", {"Control_L"}, "https://example.com/upper"},
       {"upper", {"Shift_L"}, "https://example.com/upper"},
-      {"named", {}, std::nullopt},
+      {"named", {}, "https://example.com/named", false, false, true},
       {"named", {"Shift_L"}, "https://example.com/named"},
       {"file", {}, std::nullopt},
       {"file", {"Control_L"}, std::nullopt},
@@ -250,14 +252,15 @@ TEST_F(LinkClicks, LocalLinksAreHandedOutByTargetAndModifiersAsTheirSerialisedAd
     // The click arrived with exactly the keys held, and was cancelled only by the opener or the
     // page. Links without a target are then cancelled by the page's own window listener, which
     // keeps the page for the next case but comes too late to stop a hand-out; the others go on
-    // to the host's handling of new windows, which opens nothing.
-    EXPECT_THAT(takeNotes(app), Eq(Json::array({noteJson({
-                                    .link = c.link,
-                                    .ctrl = holds(c.keys, "Control_L"),
-                                    .shift = holds(c.keys, "Shift_L"),
-                                    .alt = holds(c.keys, "Alt_L"),
-                                    .cancelled = c.handedOut.has_value() || c.cancelledByPage,
-                                })})));
+    // to the host's handling of new windows, which hands out only what the person asked for.
+    EXPECT_THAT(takeNotes(app),
+                Eq(Json::array({noteJson({
+                    .link = c.link,
+                    .ctrl = holds(c.keys, "Control_L"),
+                    .shift = holds(c.keys, "Shift_L"),
+                    .alt = holds(c.keys, "Alt_L"),
+                    .cancelled = (c.handedOut.has_value() && !c.byWindow) || c.cancelledByPage,
+                })})));
     if (c.handedOut) {
       expected.push_back(opened(*c.handedOut));
       // Every earlier click that should have opened nothing has had its chance to arrive here.
@@ -304,51 +307,82 @@ TEST_F(LinkClicks, MetaClicksAreNeverHandedOut) {
   EXPECT_THAT(recordsOnceThereAre(app, 1), ElementsAre(opened("https://example.com/blank")));
 }
 
-TEST_F(LinkClicks, HandedOutLinksOfARemotePageOpenNowhere) {
+// The service's own pages are remote: the opener refuses them every call, so what the person
+// asks to open elsewhere is handed out by the window itself, once a press, and the page stays.
+TEST_F(LinkClicks, ThePersonsLinkRequestsOnARemotePageAreHandedOutOnceEach) {
   LoopbackServer server;
-  server.serve("/", {"text/html", R"(<!doctype html><title>remote</title>
+  server.serve("/", {"text/html", R"page(<!doctype html><title>remote</title>
     <body style="display: flex; flex-direction: column; width: 200px">
     <a id=blank href="/followed-blank" target=_blank>blank</a>
     <a id=plain href="/followed-plain">plain</a>
     <a id=mail href="mailto:someone@example.com" target=_blank>mail</a>
+    <a id=mailHere href="mailto:other@example.com">mail here</a>
+    <a id=tel href="tel:+1-555-0100">tel</a>
+    <a id=unknown href="sms:+1-555-0100">unknown</a>
+    <a id=file href="file:///etc/hostname" target=_blank>file</a>
+    <button id=opens onclick="window.open('/opened')">opens</button>
+    <button id=floods onclick="for (let i = 0; i < 5; ++i) window.open('/flood' + i)">floods</button>
+    <button id=mails onclick="for (let i = 0; i < 5; ++i) location = 'mailto:x' + i + '@example.com'">
+      mails</button>
     <script>
+      window.sameDocument = true;
       window.refusals = [];
       addEventListener('unhandledrejection', e => refusals.push(String(e.reason)));
-    </script>)"});
-  server.serve("/followed-blank", {"text/html", "<!doctype html><title>followed</title>"});
-  server.serve("/followed-plain", {"text/html", "<!doctype html><title>followed</title>"});
+    </script>)page"});
   AppHarness app({.url = server.url("/")});
   ASSERT_TRUE(app.waitForLoad());
-  ASSERT_THAT(app.eval(kClickNotes), Eq("true"));
 
   struct Case {
-    const char* link;
+    const char* element;
     std::vector<std::string> keys;
+    int button = 1;
+    std::optional<std::string> handedOut;
+    bool byKeyboard = false;
   };
   const Case cases[] = {
-      {"blank", {}},
-      {"plain", {"Control_L"}},
-      {"plain", {"Shift_L"}},
-      {"mail", {}},
+      {"blank", {}, 1, server.url("/followed-blank")},
+      {"plain", {"Control_L"}, 1, server.url("/followed-plain")},
+      {"plain", {"Shift_L"}, 1, server.url("/followed-plain")},
+      {"plain", {}, 2, server.url("/followed-plain")},
+      {"blank", {}, 2, server.url("/followed-blank")},
+      {"mail", {}, 1, "mailto:someone@example.com"},
+      {"mailHere", {}, 1, "mailto:other@example.com"},
+      {"tel", {}, 1, "tel:+1-555-0100"},
+      {"unknown", {}, 1, std::nullopt},
+      {"file", {}, 1, std::nullopt},
+      {"opens", {}, 1, server.url("/opened")},
+      {"floods", {}, 1, server.url("/flood0")},
+      // The engine keeps only the last of the assignments made in one go.
+      {"mails", {}, 1, "mailto:x4@example.com"},
+      {"blank", {}, 1, server.url("/followed-blank"), true},
   };
-  std::size_t refusals = 0;
+  std::vector<LaunchRecord> expected;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.link) + " with " + ::testing::PrintToString(c.keys));
-    clickElement(app, std::string("#") + c.link, c.keys);
-    const Json notes = takeNotes(app);
-    ASSERT_THAT(notes.size(), Eq(1u));
-    EXPECT_THAT(notes[0]["cancelled"], Eq(Json(true)));
-    // The call was made and settled: refused by the policy, so the launcher never sees it.
-    ++refusals;
-    ASSERT_TRUE(app.waitUntil(
-        [&] { return app.eval("refusals.length") == std::to_string(refusals); }, 10s));
+    SCOPED_TRACE(std::string(c.element) + " with button " + std::to_string(c.button) + " and " +
+                 ::testing::PrintToString(c.keys) + (c.byKeyboard ? " by keyboard" : ""));
+    const std::string selector = std::string("#") + c.element;
+    if (c.byKeyboard) {
+      pressEnterOn(app, selector);
+    } else {
+      clickElement(app, selector, c.keys, c.button);
+    }
+    if (c.handedOut) {
+      expected.push_back(opened(*c.handedOut));
+      // Every earlier click that should have opened nothing has had its chance to arrive here.
+      EXPECT_THAT(recordsOnceThereAre(app, expected.size()), Eq(expected));
+    }
   }
-  EXPECT_THAT(app.eval("refusals.every(r => r === 'Command plugin:opener|open_url not allowed by "
-                       "ACL')"),
-              Eq("true"))
-      << app.eval("refusals");
-  EXPECT_THAT(app.launcher().records(), IsEmpty());
-  EXPECT_THAT(app.eval("document.title"), Eq("\"remote\""));
+
+  // Without a press of the person's, a script opens nothing, and a call of its own to the opener
+  // is refused as before.
+  app.eval("open('/unasked'); location = 'mailto:unasked@example.com'; true");
+  app.eval("__HOST__.opener.openUrl('https://example.com/'); true");
+  ASSERT_TRUE(app.waitUntil([&] { return app.eval("refusals.length") == "1"; }, 10s));
+  EXPECT_THAT(app.eval("refusals[0]"),
+              Eq(R"("Command plugin:opener|open_url not allowed by ACL")"));
+  app.pump(500ms);
+  EXPECT_THAT(app.launcher().records(), Eq(expected));
+  EXPECT_THAT(app.eval("window.sameDocument === true"), Eq("true"));
   EXPECT_STREQ(webkit_web_view_get_uri(app.view()), server.url("/").c_str());
   EXPECT_THAT(server.requests(), ElementsAre("/"));
   EXPECT_THAT(visibleToplevels(), Eq(1u));

@@ -55,6 +55,7 @@ class OpenerServiceTest : public testing::Test {
   OpenerService makeService(bool interceptLinks = true) {
     OpenerConfig config{launcher};
     config.interceptLinks = interceptLinks;
+    config.linkOrigins = {"orvex://localhost", "http://orvex.localhost"};
     config.targets = [this](host::AppHandle&, const CommandCall& call) {
       seenEntries.push_back(call.allowEntries.has_value());
       return targets;
@@ -89,7 +90,12 @@ class OpenerServiceTest : public testing::Test {
 
 TEST_F(OpenerServiceTest, RegistersAsOpenerWithTheLinkScriptWhenSwitchedOn) {
   EXPECT_EQ(makeService().name(), "opener");
-  EXPECT_EQ(makeService(true).startScript(), opener::linkInterceptionScript());
+  // The script serves the local origins it was given, and no page of another.
+  const std::string script = makeService(true).startScript();
+  EXPECT_NE(script.find(R"(["orvex://localhost","http://orvex.localhost"].indexOf(self.origin))"),
+            std::string::npos)
+      << script;
+  EXPECT_EQ(script.find("@LINK_ORIGINS@"), std::string::npos);
   EXPECT_NE(makeService(true).startScript().find("plugin:opener|open_url"), std::string::npos);
   EXPECT_EQ(makeService(false).startScript(), "");
 }
