@@ -81,13 +81,11 @@ gboolean decideNavigation(WebKitWebView*, WebKitPolicyDecision* decision,
     handOutIfAsked(handOut, action, handedOutAddress(address));
   } else {
     const std::string local = localOriginAddress();
-    const std::array<std::string_view, 7> shown{"http",
-                                                "https",
-                                                "about",
-                                                "data",
-                                                "blob",
-                                                "file",
-                                                std::string_view(local).substr(0, local.find(':'))};
+    const std::string_view localScheme = std::string_view(local).substr(0, local.find(':'));
+    // The engine's own viewer of PDF documents is a scheme of its own.
+    const std::array<std::string_view, 9> shown{
+        "http",     "https", "about", "data", "blob", "file", "javascript", "webkit-pdfjs-viewer",
+        localScheme};
     const InPlace route = inPlaceNavigation(address, shown);
     if (route == InPlace::Show) return FALSE;
     if (route == InPlace::HandOut) handOutIfAsked(handOut, action, true);
