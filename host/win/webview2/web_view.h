@@ -66,7 +66,8 @@ struct WebViewOptions {
   std::string serviceName = {};
   // The top document's address, each time it changes.
   std::function<void(const std::string& address)> addressShown = {};
-  // Hands a link to the system's browser (the context menu's item); none: not offered.
+  // Hands a link to the system's browser (the context menu's item, and a new window the person
+  // asked for); none: not offered.
   std::function<void(const std::string& address)> openInBrowser = {};
   // Files dragged onto the page, as the host's drag events (host/core/drag_events.h); none: the
   // engine refuses files dragged onto the page.

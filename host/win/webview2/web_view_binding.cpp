@@ -17,6 +17,7 @@
 #include "host/win/webview2/web_view_drops.h"
 #include "host/win/webview2/web_view_find.h"
 #include "host/win/webview2/web_view_handlers.h"
+#include "host/window/link_hand_out.h"
 #include "local_pages/local_origin_form.h"
 
 namespace orvex::host::win {
@@ -421,10 +422,25 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(SharedEnviro
         return requests->onRequested(args);
       });
   webview->add_WebResourceRequested(requested.get(), &view->requested_);
-  // No window is ever opened for a page; the page that asked stays as it is.
+  // No window is ever opened for a page; the page that asked stays as it is. What the person
+  // asked for (the engine says so; a script alone never is) goes to the system instead.
   auto newWindow = makeHandler<NewWindowRequested>(
-      [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-        return args != nullptr ? args->put_Handled(TRUE) : S_OK;
+      [open = options.openInBrowser](ICoreWebView2*,
+                                     ICoreWebView2NewWindowRequestedEventArgs* args) {
+        if (args == nullptr) return S_OK;
+        BOOL byPerson = FALSE;
+        LPWSTR uri = nullptr;
+        if (open && SUCCEEDED(args->get_IsUserInitiated(&byPerson)) && byPerson) {
+          const HRESULT got = args->get_Uri(&uri);
+          const std::optional<std::string> address = takeString(got, uri);
+          // The local origin is ours alone; the system's browser could not show it.
+          if (address && handedOutAddress(*address) &&
+              webviewOrigin(*address, LocalOriginForm::HttpHost) !=
+                  localOrigin(LocalOriginForm::HttpHost)) {
+            open(*address);
+          }
+        }
+        return args->put_Handled(TRUE);
       });
   webview->add_NewWindowRequested(newWindow.get(), &view->newWindow_);
   if (options.documentReplaced) {

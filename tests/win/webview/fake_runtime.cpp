@@ -323,9 +323,13 @@ class FakeMessageArgs final : public Counted<StubICoreWebView2WebMessageReceived
 class FakeNewWindowArgs final : public Counted<StubICoreWebView2NewWindowRequestedEventArgs,
                                                IID_ICoreWebView2NewWindowRequestedEventArgs> {
  public:
-  FakeNewWindowArgs(FakeRuntime& runtime, std::wstring uri)
-      : Counted(runtime), uri_(std::move(uri)) {}
+  FakeNewWindowArgs(FakeRuntime& runtime, std::wstring uri, bool byPerson)
+      : Counted(runtime), uri_(std::move(uri)), byPerson_(byPerson) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copyOut(uri_, uri); }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
+    *value = byPerson_ ? TRUE : FALSE;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
     runtime_.record("NewWindowArgs.put_Handled " + std::to_string(handled));
     handled_ = handled;
@@ -343,6 +347,7 @@ class FakeNewWindowArgs final : public Counted<StubICoreWebView2NewWindowRequest
 
  private:
   std::wstring uri_;
+  bool byPerson_;
   BOOL handled_ = FALSE;
 };
 
@@ -1133,8 +1138,8 @@ class FakeWebView final
     return response;
   }
 
-  bool raiseNewWindow(const std::wstring& uri) {
-    auto args = Ref<FakeNewWindowArgs>::adopt(new FakeNewWindowArgs(runtime_, uri));
+  bool raiseNewWindow(const std::wstring& uri, bool byPerson) {
+    auto args = Ref<FakeNewWindowArgs>::adopt(new FakeNewWindowArgs(runtime_, uri, byPerson));
     if (newWindow_) newWindow_->Invoke(this, args.get());
     return args->handled();
   }
@@ -1540,8 +1545,8 @@ std::vector<std::string> FakeRuntime::violations() const {
   return violations_;
 }
 
-bool FakeRuntime::requestNewWindow(const std::wstring& uri) {
-  return webview_ != nullptr && webview_->raiseNewWindow(uri);
+bool FakeRuntime::requestNewWindow(const std::wstring& uri, bool byPerson) {
+  return webview_ != nullptr && webview_->raiseNewWindow(uri, byPerson);
 }
 
 void FakeRuntime::loadNewDocument() {

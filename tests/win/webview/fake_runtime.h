@@ -118,8 +118,9 @@ class FakeRuntime {
   // the engine sends ("null", or scheme://host[:port] in lower case); any other is refused as a
   // fault of the test.
   FakeResponse request(const FakeRequest& request);
-  // Raises NewWindowRequested; whether the binding marked it handled.
-  bool requestNewWindow(const std::wstring& uri);
+  // Raises NewWindowRequested, made by the person's click or by a script alone; whether the
+  // binding marked it handled.
+  bool requestNewWindow(const std::wstring& uri, bool byPerson = false);
   // Raises ContentLoading: the main frame starts showing a new document.
   void loadNewDocument();
   // A key pressed and let go while the page has the keyboard, with these keys (VK_CONTROL,

@@ -44,17 +44,19 @@ win::WebViewFactory fakeFactory(FakeRuntime& runtime) {
   return win::webView2Factory(runtime.creator());
 }
 
-std::expected<Application, std::string> buildWith(FakeRuntime& runtime,
-                                                  AppContext context = generateContext()) {
+std::expected<Application, std::string> buildWith(
+    FakeRuntime& runtime, AppContext context = generateContext(),
+    std::shared_ptr<opener::RecordingLauncher> launcher =
+        std::make_shared<opener::RecordingLauncher>()) {
   Builder builder;
-  assembleProgram(builder, std::make_shared<opener::RecordingLauncher>());
+  assembleProgram(builder, std::move(launcher));
   return buildApplication(std::move(builder), std::move(context), fakeFactory(runtime));
 }
 
 class BindingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto built = buildWith(runtime);
+    auto built = buildWith(runtime, generateContext(), launcher);
     ASSERT_TRUE(built.has_value()) << built.error();
     app.emplace(std::move(*built));
   }
@@ -68,6 +70,8 @@ class BindingTest : public ::testing::Test {
   }
 
   FakeRuntime runtime;
+  std::shared_ptr<opener::RecordingLauncher> launcher =
+      std::make_shared<opener::RecordingLauncher>();
   std::optional<Application> app;
 };
 
@@ -223,9 +227,37 @@ TEST_F(BindingTest, CommandChannelAdmitsByTheEnginesOriginHeaderOnly) {
   }
 }
 
-TEST_F(BindingTest, NewWindowRequestsAreHandledAndNothingIsCreated) {
-  for (const wchar_t* uri : {L"https://example.com/", L"http://orvex.localhost/", L"about:blank"}) {
-    EXPECT_TRUE(runtime.requestNewWindow(uri)) << narrow(uri);
+// Whoever asked, no window is made; what the person asked for, of a scheme the opener hands
+// out, goes to the system once.
+TEST_F(BindingTest, NewWindowRequestsAreHandledAndThePersonsGoToTheSystem) {
+  const struct {
+    const wchar_t* uri;
+    bool byPerson;
+    bool handedOut;
+  } cases[] = {
+      {L"https://example.com/by-script", false, false},
+      {L"mailto:someone@example.com", false, false},
+      {L"about:blank", true, false},
+      {L"http://orvex.localhost/", true, false},
+      {L"HTTP://Orvex.LocalHost:80/index.html", true, false},
+      {L"file:///C:/Windows/win.ini", true, false},
+      {L"javascript:void 0", true, false},
+      {L"https://example.com/blank", true, true},
+      {L"http://example.com/plain", true, true},
+      {L"mailto:someone@example.com", true, true},
+      {L"tel:+1-555-0100", true, true},
+  };
+  std::vector<std::vector<std::string>> expected;
+  for (const auto& c : cases) {
+    EXPECT_TRUE(runtime.requestNewWindow(c.uri, c.byPerson)) << narrow(c.uri);
+    if (!c.handedOut) continue;
+    expected.push_back({narrow(c.uri)});
+    // Every earlier request that should have opened nothing has had its chance to arrive here.
+    ASSERT_TRUE(launcher->waitForRecords(expected.size(), std::chrono::seconds(10)))
+        << narrow(c.uri);
+    std::vector<std::vector<std::string>> got;
+    for (const auto& record : launcher->records()) got.push_back(record.targets);
+    EXPECT_EQ(got, expected) << narrow(c.uri);
   }
   EXPECT_EQ(runtime.indexOf("NewWindowArgs.put_NewWindow"), std::string::npos);
   EXPECT_EQ(runtime.controllersCreated, 1);
