@@ -4,16 +4,11 @@
 
 #include <string>
 
+#include "host/gtk/page_zoom.h"
 #include "host/window/crash_recovery.h"
 
 namespace orvex::host::gtk {
 namespace {
-
-// Zoom has no switch in this engine; putting the level back keeps keyboard, wheel and pinch
-// zoom from having any effect.
-void keepZoomFixed(WebKitWebView* view, GParamSpec*, gpointer) {
-  if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
-}
 
 // New windows are never opened; returning no view cancels the request and leaves the page as it
 // was.
@@ -100,9 +95,7 @@ WebKitWebView* createWebView(WebKitWebContext* context, WebKitUserContentManager
                                             "user-content-manager", scripts, "settings",
                                             webSettings, nullptr));
   g_object_unref(webSettings);
-  if (!settings.zoomHotkeysEnabled) {
-    g_signal_connect(view, "notify::zoom-level", G_CALLBACK(keepZoomFixed), nullptr);
-  }
+  holdPageZoom(view);
   g_signal_connect(view, "create", G_CALLBACK(refuseNewWindow), nullptr);
   g_signal_connect(view, "decide-policy", G_CALLBACK(refuseNewWindowClicks), nullptr);
   g_signal_connect_data(
