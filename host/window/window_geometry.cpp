@@ -52,9 +52,9 @@ std::optional<bool> flag(std::string_view text) {
 struct Fields {
   std::optional<int> x, y, width, height;
   std::optional<bool> maximized;
-  // Unlike the others, damage here costs only the zoom.
-  std::optional<double> zoom;
-  bool zoomDamaged = false;
+  // Unlike the others, damage here costs only the zoom: damaged or given twice, it is the default.
+  double zoom = kDefaultZoom;
+  int zoomLines = 0;
 };
 
 // Fills the field `key` names from `value`; false when the value is damaged or given twice.
@@ -71,13 +71,8 @@ bool readField(Fields& fields, std::string_view key, std::string_view value) {
   if (key == "height") return set(fields.height, extent(value));
   if (key == "maximized") return set(fields.maximized, flag(value));
   if (key == "zoom") {
-    if (fields.zoom || fields.zoomDamaged) {
-      fields.zoomDamaged = true;
-      fields.zoom.reset();
-    } else {
-      fields.zoom = readZoom(value);
-      fields.zoomDamaged = !fields.zoom;
-    }
+    ++fields.zoomLines;
+    fields.zoom = fields.zoomLines == 1 ? readZoom(value).value_or(kDefaultZoom) : kDefaultZoom;
   }
   return true;
 }
@@ -205,7 +200,7 @@ std::optional<SavedGeometry> readWindowGeometry(std::string_view text) {
   SavedGeometry geometry{.position = std::nullopt,
                          .size = {*fields.width, *fields.height},
                          .maximized = fields.maximized.value_or(false),
-                         .zoom = fields.zoom.value_or(kDefaultZoom)};
+                         .zoom = fields.zoom};
   if (fields.x) geometry.position = Point{*fields.x, *fields.y};
   return geometry;
 }
