@@ -53,6 +53,18 @@ std::string fileText(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+GtkWidget* findNamed(GtkWidget* root, const char* name) {
+  if (g_strcmp0(gtk_widget_get_name(root), name) == 0) return root;
+  if (!GTK_IS_CONTAINER(root)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+  GtkWidget* found = nullptr;
+  for (GList* c = children; c != nullptr && found == nullptr; c = c->next) {
+    found = findNamed(GTK_WIDGET(c->data), name);
+  }
+  g_list_free(children);
+  return found;
+}
+
 class PageZoom : public ::testing::Test {
  protected:
   PageZoom() { server.serve("/", {"text/html", kGreedyPage}); }
@@ -110,6 +122,29 @@ TEST_F(PageZoom, TheKeysStepTheLevelAndControlZeroPutsItBack) {
   EXPECT_TRUE(app.waitUntil(
       [&] { return app.eval("document.getElementById('seen').textContent") == "\"- \""; }, 5s));
   EXPECT_EQ(webkit_web_view_get_zoom_level(app.view()), 1.0);
+}
+
+TEST_F(PageZoom, OnlyThePageGrowsNotTheFindBar) {
+  AppHarness app({.url = server.url("/"), .dataFolder = data});
+  ASSERT_TRUE(app.waitForLoad());
+  Pointer keys(app);
+  GtkWidget* window = GTK_WIDGET(app.mainWindow().window);
+  press(keys, {"Control_L"}, "f");
+  GtkWidget* bar = nullptr;
+  ASSERT_TRUE(app.waitUntil([&] {
+    bar = findNamed(window, "orvex-find");
+    return bar != nullptr && gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar)) != FALSE;
+  }));
+  // Past the bar's sliding in.
+  app.pump(600ms);
+  const int barHeight = gtk_widget_get_allocated_height(bar);
+  ASSERT_GT(barHeight, 0);
+  // Typed in the bar's field, the keys zoom the page all the same.
+  press(keys, {"Control_L"}, "equal");
+  press(keys, {"Control_L"}, "equal");
+  EXPECT_TRUE(zoomedTo(app, 1.25));
+  app.pump(300ms);
+  EXPECT_EQ(gtk_widget_get_allocated_height(bar), barHeight);
 }
 
 TEST_F(PageZoom, ControlAndTheWheelStepOneLevelANotch) {
