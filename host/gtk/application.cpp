@@ -158,7 +158,7 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
     gtk::rememberStartAddress(entry->view, settings.url);
     // Before the services take "delete-event", which they may keep to ask about downloads.
     if (profile && settings.label == kRememberedWindowLabel) {
-      gtk::rememberGeometry(entry->window, settings,
+      gtk::rememberGeometry(entry->window, entry->view, settings,
                             std::filesystem::path(*profile) / kWindowGeometryFileName);
     }
     g_signal_connect_data(

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "host/gtk/page_zoom.h"
 #include "host/window/window_keys.h"
 
 namespace orvex::host::gtk {
@@ -48,6 +49,17 @@ std::optional<WindowKey> keyOf(guint keyval) {
     case GDK_KEY_Right:
     case GDK_KEY_KP_Right:
       return WindowKey::Right;
+    case GDK_KEY_plus:
+    case GDK_KEY_KP_Add:
+      return WindowKey::Plus;
+    case GDK_KEY_equal:
+      return WindowKey::Equal;
+    case GDK_KEY_minus:
+    case GDK_KEY_KP_Subtract:
+      return WindowKey::Minus;
+    case GDK_KEY_0:
+    case GDK_KEY_KP_0:
+      return WindowKey::Zero;
     default:
       return std::nullopt;
   }
@@ -101,6 +113,15 @@ bool perform(const PageKeys& keys, WindowAction action) {
       return true;
     case WindowAction::Reload:
       webkit_web_view_reload(keys.view);
+      return true;
+    case WindowAction::ZoomIn:
+      changePageZoom(keys.view, ZoomChange::In);
+      return true;
+    case WindowAction::ZoomOut:
+      changePageZoom(keys.view, ZoomChange::Out);
+      return true;
+    case WindowAction::ZoomReset:
+      changePageZoom(keys.view, ZoomChange::Reset);
       return true;
   }
   return false;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "host/gtk/page_zoom.h"
 #include "host/window/window_geometry.h"
 
 namespace orvex::host::gtk {
@@ -106,6 +107,13 @@ gboolean closing(GtkWidget* widget, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
+// Connected with the window as its object, so it goes with the window.
+void zoomChanged(WebKitWebView* view, GParamSpec*, gpointer window) {
+  if (auto* kept = static_cast<Kept*>(g_object_get_data(G_OBJECT(window), kKeptKey))) {
+    kept->geometry.zoom = pageZoom(view);
+  }
+}
+
 void destroyed(GtkWidget*, gpointer data) {
   const Kept& kept = keptOf(data);
   if (auto saved = saveWindowGeometry(kept.file, kept.geometry); !saved) {
@@ -116,22 +124,25 @@ void destroyed(GtkWidget*, gpointer data) {
 
 }  // namespace
 
-void rememberGeometry(GtkWindow* window, const WindowSettings& settings,
+void rememberGeometry(GtkWindow* window, WebKitWebView* view, const WindowSettings& settings,
                       std::filesystem::path file) {
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
   const Desktop desktop = currentDesktop(display);
   const Size minimum{logical(settings.minWidth.value_or(0)),
                      logical(settings.minHeight.value_or(0))};
-  const Placement placement =
-      placementFor(loadWindowGeometry(file), desktop, minimum, firstRunOf(settings));
+  const std::optional<SavedGeometry> saved = loadWindowGeometry(file);
+  const Placement placement = placementFor(saved, desktop, minimum, firstRunOf(settings));
   apply(window, placement);
+  if (saved) setPageZoom(view, saved->zoom);
 
   auto kept = std::make_unique<Kept>();
   kept->file = std::move(file);
   kept->positionsAreOurs = desktop.positionsAreOurs;
   kept->state = placement.maximized ? GDK_WINDOW_STATE_MAXIMIZED : 0;
-  kept->geometry = {
-      .position = placement.position, .size = placement.size, .maximized = placement.maximized};
+  kept->geometry = {.position = placement.position,
+                    .size = placement.size,
+                    .maximized = placement.maximized,
+                    .zoom = pageZoom(view)};
   // Freed with the window, after its handlers are gone.
   Kept* data = kept.release();
   g_object_set_data_full(
@@ -140,6 +151,8 @@ void rememberGeometry(GtkWindow* window, const WindowSettings& settings,
   g_signal_connect(window, "window-state-event", G_CALLBACK(stateChanged), data);
   g_signal_connect(window, "delete-event", G_CALLBACK(closing), data);
   g_signal_connect(window, "destroy", G_CALLBACK(destroyed), data);
+  g_signal_connect_object(view, "notify::zoom-level", G_CALLBACK(zoomChanged), window,
+                          GConnectFlags{});
 }
 
 }  // namespace orvex::host::gtk

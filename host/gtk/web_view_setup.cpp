@@ -4,16 +4,11 @@
 
 #include <string>
 
+#include "host/gtk/page_zoom.h"
 #include "host/window/crash_recovery.h"
 
 namespace orvex::host::gtk {
 namespace {
-
-// Zoom has no switch in this engine; putting the level back keeps keyboard, wheel and pinch
-// zoom from having any effect.
-void keepZoomFixed(WebKitWebView* view, GParamSpec*, gpointer) {
-  if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
-}
 
 // A dead web content process leaves the view blank; it is reloaded once, not in a loop.
 void recoverFromEndedProcess(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
@@ -76,9 +71,7 @@ WebKitWebView* createWebView(WebKitWebContext* context, WebKitUserContentManager
                                             "user-content-manager", scripts, "settings",
                                             webSettings, nullptr));
   g_object_unref(webSettings);
-  if (!settings.zoomHotkeysEnabled) {
-    g_signal_connect(view, "notify::zoom-level", G_CALLBACK(keepZoomFixed), nullptr);
-  }
+  holdPageZoom(view);
   g_signal_connect_data(
       view, "web-process-terminated", G_CALLBACK(recoverFromEndedProcess), new CrashRecovery(),
       +[](gpointer data, GClosure*) { delete static_cast<CrashRecovery*>(data); }, GConnectFlags{});

@@ -18,6 +18,7 @@
 #include "host/win/window_actions.h"
 #include "host/window/away_from_service.h"
 #include "host/window/window_geometry.h"
+#include "host/window/zoom_levels.h"
 #include "local_pages/local_origin_form.h"
 #include "shell/panic.h"
 
@@ -209,7 +210,10 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
         .destroyed =
             [state, slot, release, geometryFile] {
               // The window still exists here: what it was is readable.
-              if (geometryFile && slot->window) win::keepGeometry(*slot->window, *geometryFile);
+              if (geometryFile && slot->window) {
+                win::keepGeometry(*slot->window, slot->view ? slot->view->zoom() : kDefaultZoom,
+                                  *geometryFile);
+              }
               release();
               if (state->openWindows > 0 && --state->openWindows == 0) PostQuitMessage(0);
             },
@@ -220,7 +224,8 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
     if (!window) return std::unexpected(window.error());
     entry->window = std::move(*window);
     win::declareWindowAppId(entry->window->handle(), appId);
-    if (geometryFile) win::restoreGeometry(*entry->window, settings, *geometryFile);
+    options.zoom =
+        geometryFile ? win::restoreGeometry(*entry->window, settings, *geometryFile) : kDefaultZoom;
 
     options.firstAddress = settings.url;
     options.windowLabel = settings.label;

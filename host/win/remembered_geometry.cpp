@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "host/window/zoom_levels.h"
+
 namespace orvex::host::win {
 namespace {
 
@@ -28,18 +30,22 @@ Desktop connectedMonitors() {
   return desktop;
 }
 
-void restoreGeometry(MainWindow& window, const WindowSettings& settings,
-                     const std::filesystem::path& file) {
+double restoreGeometry(MainWindow& window, const WindowSettings& settings,
+                       const std::filesystem::path& file) {
   // The settings' x and y were never the Windows window's: the first run centres it.
   const FirstRun firstRun{.size = window.outerSize(settings.width, settings.height),
                           .position = std::nullopt};
   const Size minimum =
       window.outerSize(settings.minWidth.value_or(0), settings.minHeight.value_or(0));
-  window.place(placementFor(loadWindowGeometry(file), connectedMonitors(), minimum, firstRun));
+  const std::optional<SavedGeometry> saved = loadWindowGeometry(file);
+  window.place(placementFor(saved, connectedMonitors(), minimum, firstRun));
+  return saved ? saved->zoom : kDefaultZoom;
 }
 
-void keepGeometry(const MainWindow& window, const std::filesystem::path& file) {
-  if (auto saved = saveWindowGeometry(file, window.geometry()); !saved) {
+void keepGeometry(const MainWindow& window, double zoom, const std::filesystem::path& file) {
+  SavedGeometry geometry = window.geometry();
+  geometry.zoom = zoom;
+  if (auto saved = saveWindowGeometry(file, geometry); !saved) {
     std::fprintf(stderr, "orvex: the window's size and place are not kept: %s\n",
                  saved.error().c_str());
   }

@@ -25,6 +25,17 @@ std::optional<WindowKey> windowKeyOf(UINT virtualKey) {
       return WindowKey::Left;
     case VK_RIGHT:
       return WindowKey::Right;
+    // The key with plus on it, whichever layout: "=" and "+" in the US, "+" and "*" in Germany.
+    case VK_OEM_PLUS:
+      return WindowKey::Equal;
+    case VK_ADD:
+      return WindowKey::Plus;
+    case VK_OEM_MINUS:
+    case VK_SUBTRACT:
+      return WindowKey::Minus;
+    case '0':
+    case VK_NUMPAD0:
+      return WindowKey::Zero;
     default:
       return std::nullopt;
   }

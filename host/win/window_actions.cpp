@@ -1,5 +1,7 @@
 #include "host/win/window_actions.h"
 
+#include "host/window/zoom_levels.h"
+
 namespace orvex::host::win {
 
 bool performWindowAction(WindowAction action, WebView& view, FindBar* bar) {
@@ -32,6 +34,15 @@ bool performWindowAction(WindowAction action, WebView& view, FindBar* bar) {
       return true;
     case WindowAction::Reload:
       view.reload();
+      return true;
+    case WindowAction::ZoomIn:
+      view.setZoom(zoomedLevel(view.zoom(), ZoomChange::In));
+      return true;
+    case WindowAction::ZoomOut:
+      view.setZoom(zoomedLevel(view.zoom(), ZoomChange::Out));
+      return true;
+    case WindowAction::ZoomReset:
+      view.setZoom(kDefaultZoom);
       return true;
   }
   return false;

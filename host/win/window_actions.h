@@ -7,9 +7,9 @@
 namespace orvex::host::win {
 
 // Does what a window key or pointer button asks (host/window/window_keys.h): find in page through
-// `bar` (none where the web view cannot find), history and reload on `view`. Whether the action
-// was taken: one that cannot be taken now still keeps its key from the page, but the find keys
-// go on to the engine where there is no bar.
+// `bar` (none where the web view cannot find), history, reload and zoom on `view`. Whether the
+// action was taken: one that cannot be taken now still keeps its key from the page, but the find
+// keys go on to the engine where there is no bar.
 bool performWindowAction(WindowAction action, WebView& view, FindBar* bar);
 
 }  // namespace orvex::host::win

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "host/window/zoom_levels.h"
+
 namespace orvex::host {
 namespace {
 
@@ -50,6 +52,9 @@ std::optional<bool> flag(std::string_view text) {
 struct Fields {
   std::optional<int> x, y, width, height;
   std::optional<bool> maximized;
+  // Unlike the others, damage here costs only the zoom: damaged or given twice, it is the default.
+  double zoom = kDefaultZoom;
+  int zoomLines = 0;
 };
 
 // Fills the field `key` names from `value`; false when the value is damaged or given twice.
@@ -65,6 +70,10 @@ bool readField(Fields& fields, std::string_view key, std::string_view value) {
   if (key == "width") return set(fields.width, extent(value));
   if (key == "height") return set(fields.height, extent(value));
   if (key == "maximized") return set(fields.maximized, flag(value));
+  if (key == "zoom") {
+    ++fields.zoomLines;
+    fields.zoom = fields.zoomLines == 1 ? readZoom(value).value_or(kDefaultZoom) : kDefaultZoom;
+  }
   return true;
 }
 
@@ -169,6 +178,7 @@ std::string windowGeometryText(const SavedGeometry& geometry) {
   text += "width=" + std::to_string(geometry.size.width) + '\n';
   text += "height=" + std::to_string(geometry.size.height) + '\n';
   text += geometry.maximized ? "maximized=true\n" : "maximized=false\n";
+  text += "zoom=" + zoomText(geometry.zoom) + '\n';
   return text;
 }
 
@@ -189,7 +199,8 @@ std::optional<SavedGeometry> readWindowGeometry(std::string_view text) {
   }
   SavedGeometry geometry{.position = std::nullopt,
                          .size = {*fields.width, *fields.height},
-                         .maximized = fields.maximized.value_or(false)};
+                         .maximized = fields.maximized.value_or(false),
+                         .zoom = fields.zoom};
   if (fields.x) geometry.position = Point{*fields.x, *fields.y};
   return geometry;
 }

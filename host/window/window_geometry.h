@@ -45,6 +45,8 @@ struct SavedGeometry {
   // The size the window returns to when un-maximised, whatever it had when it closed.
   Size size;
   bool maximized = false;
+  // How large the page was drawn (zoom_levels.h); kept with the window, whose it is.
+  double zoom = 1.0;
   friend bool operator==(const SavedGeometry&, const SavedGeometry&) = default;
 };
 
@@ -60,7 +62,9 @@ std::string windowGeometryText(const SavedGeometry& geometry);
 
 // Reads what windowGeometryText wrote. A file that is not ours, is too long, or has a damaged or
 // out-of-range value reads as nothing: the window then opens as on the first run. Lines with a
-// key this version does not know are skipped, so that a later version may add some.
+// key this version does not know are skipped, so that a later version may add some. The zoom is
+// the odd one out: a file without it (an earlier version's) or with a damaged or out-of-range one
+// still gives the window's place, at the page's own size.
 std::optional<SavedGeometry> readWindowGeometry(std::string_view text);
 
 // What the desktop offers now: each connected monitor's work area (the part not taken by panels

@@ -30,6 +30,13 @@ constexpr Binding kBindings[] = {
     {WindowKey::Right, kAlt, false, WindowAction::Forward},
     {WindowKey::F5, kNone, false, WindowAction::Reload},
     {WindowKey::R, kControl, false, WindowAction::Reload},
+    // Plus needs Shift on many layouts, so it counts with Shift or without.
+    {WindowKey::Plus, kControl, false, WindowAction::ZoomIn},
+    {WindowKey::Plus, kControlShift, false, WindowAction::ZoomIn},
+    {WindowKey::Equal, kControl, false, WindowAction::ZoomIn},
+    {WindowKey::Equal, kControlShift, false, WindowAction::ZoomIn},
+    {WindowKey::Minus, kControl, false, WindowAction::ZoomOut},
+    {WindowKey::Zero, kControl, false, WindowAction::ZoomReset},
 };
 
 }  // namespace

@@ -7,11 +7,23 @@ namespace orvex::host {
 // What the window does, on either system, for a key or pointer button of the person's. The
 // engine's own shortcuts are not relied on: the Windows web view's are switched off by the
 // shell's options, and neither engine offers a find bar of ours.
-enum class WindowAction { FindOpen, FindNext, FindPrevious, FindClose, Back, Forward, Reload };
+enum class WindowAction {
+  FindOpen,
+  FindNext,
+  FindPrevious,
+  FindClose,
+  Back,
+  Forward,
+  Reload,
+  ZoomIn,
+  ZoomOut,
+  ZoomReset
+};
 
 // The keys the window answers to, named apart from any system's key codes; each backend
-// translates its own.
-enum class WindowKey { F, G, R, F3, F5, Enter, Escape, Left, Right };
+// translates its own. Plus and Minus include the keypad's; Equal is the key that has plus over it
+// where plus needs Shift; Zero is the digit, on the main keys or the keypad.
+enum class WindowKey { F, G, R, F3, F5, Enter, Escape, Left, Right, Plus, Equal, Minus, Zero };
 
 struct KeyModifiers {
   bool control = false;

@@ -130,8 +130,9 @@ TEST_F(RememberedWindow, OpensWhereAndAsLargeAsTheUserLeftIt) {
     }));
     closeByHand(app);
   }
-  EXPECT_EQ(fileText(geometryFile(data)),
-            std::string(kHeader) + "x=200\ny=150\nwidth=1000\nheight=700\nmaximized=false\n");
+  EXPECT_EQ(
+      fileText(geometryFile(data)),
+      std::string(kHeader) + "x=200\ny=150\nwidth=1000\nheight=700\nmaximized=false\nzoom=1.00\n");
 
   AppHarness again({.url = server.url("/"), .dataFolder = data});
   ASSERT_TRUE(again.waitForLoad());

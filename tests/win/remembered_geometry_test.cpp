@@ -65,6 +65,11 @@ SavedGeometry frame(int x, int y, int width, int height, bool maximized = false)
   return {.position = Point{x, y}, .size = {width, height}, .maximized = maximized};
 }
 
+SavedGeometry zoomed(SavedGeometry geometry, double zoom) {
+  geometry.zoom = zoom;
+  return geometry;
+}
+
 Rect windowRect(HWND window) {
   RECT r{};
   GetWindowRect(window, &r);
@@ -118,11 +123,11 @@ class RememberedWindowWin : public ::testing::Test {
     auto created = win::MainWindow::create(settings, defaultWindowIcon(), {});
     ASSERT_TRUE(created.has_value()) << created.error();
     window = std::move(*created);
-    win::restoreGeometry(*window, settings, file);
+    restoredZoom = win::restoreGeometry(*window, settings, file);
   }
 
-  SavedGeometry kept() {
-    win::keepGeometry(*window, file);
+  SavedGeometry kept(double zoom = 1.0) {
+    win::keepGeometry(*window, zoom, file);
     return loadWindowGeometry(file).value_or(SavedGeometry{});
   }
 
@@ -138,6 +143,7 @@ class RememberedWindowWin : public ::testing::Test {
   std::filesystem::path file = folder.path() / "window-geometry";
   WindowSettings settings;
   std::unique_ptr<win::MainWindow> window;
+  double restoredZoom = 0.0;
 };
 
 TEST_F(RememberedWindowWin, IsPutBackBeforeItIsShownWhereTheFileAllows) {
@@ -174,6 +180,27 @@ TEST_F(RememberedWindowWin, IsPutBackBeforeItIsShownWhereTheFileAllows) {
     EXPECT_EQ(windowRect(window->handle()), expected) << c.name;
     EXPECT_EQ(kept(), frame(expected.x, expected.y, expected.width, expected.height)) << c.name;
   }
+}
+
+// The zoom is the page's, so it comes back even where the frame does not.
+TEST_F(RememberedWindowWin, KeepsThePagesZoomWithTheFrame) {
+  const struct {
+    const char* name;
+    SavedGeometry saved;
+    double expected;
+  } cases[] = {
+      {"on screen", zoomed(frame(40, 30, 700, 520), 1.5), 1.5},
+      {"off screen", zoomed(frame(3000, 2000, 700, 520), 0.67), 0.67},
+  };
+  for (const auto& c : cases) {
+    write(file, windowGeometryText(c.saved));
+    restore();
+    EXPECT_EQ(restoredZoom, c.expected) << c.name;
+    EXPECT_EQ(kept(2.5).zoom, 2.5) << c.name;
+  }
+  std::filesystem::remove(file);
+  restore();
+  EXPECT_EQ(restoredZoom, 1.0);
 }
 
 TEST_F(RememberedWindowWin, KeepsTheFrameItReturnsToWhileMaximisedOrMinimised) {

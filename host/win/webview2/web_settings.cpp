@@ -9,7 +9,9 @@ void applySettings(ICoreWebView2Settings* target, const WindowSettings& settings
                    const ShellWebOptions& shell) {
   auto base = Ref<ICoreWebView2Settings>::share(target);
   base->put_IsStatusBarEnabled(FALSE);
-  base->put_IsZoomControlEnabled(settings.zoomHotkeysEnabled);
+  // The engine's zoom is the only way the window learns of Ctrl+wheel, which goes to the engine's
+  // own window; its zoom keys never reach it, as the window's keys take them first.
+  base->put_IsZoomControlEnabled(TRUE);
   base->put_AreDevToolsEnabled(settings.devtools.value_or(false));
   base->put_IsScriptEnabled(!settings.javascriptDisabled);
   base->put_AreDefaultContextMenusEnabled(shell.defaultContextMenus);

@@ -41,6 +41,8 @@ struct WebViewOptions {
   // Run at the start of every document, frames included, in this order.
   std::vector<std::string> documentStartScripts;
   std::string firstAddress;
+  // How large the page is drawn from the start (host/window/zoom_levels.h).
+  double zoom = 1.0;
   // Calls from this web view carry these labels.
   std::string windowLabel;
   std::string webviewLabel;
@@ -110,6 +112,10 @@ class WebView {
   virtual void navigate(const std::string& address) { (void)address; }
   // When the address that could not be loaded is tried again; none while nothing waits.
   virtual std::optional<std::chrono::seconds> retryWaiting() const { return std::nullopt; }
+  // How large the page is drawn (host/window/zoom_levels.h): the window's keys set it, the
+  // engine's own Ctrl+wheel zoom changes it too, and either way it stays within the bounds.
+  virtual double zoom() const { return 1.0; }
+  virtual void setZoom(double level) { (void)level; }
   // Find in page, where the component can: the find bar is offered only then.
   virtual bool canFind() const { return false; }
   // Looks for `term` (UTF-8) from the start of the page, case-insensitive, highlighting every

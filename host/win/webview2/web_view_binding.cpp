@@ -18,6 +18,7 @@
 #include "host/win/webview2/web_view_find.h"
 #include "host/win/webview2/web_view_handlers.h"
 #include "host/window/link_hand_out.h"
+#include "host/window/zoom_levels.h"
 #include "local_pages/local_origin_form.h"
 
 namespace orvex::host::win {
@@ -110,6 +111,22 @@ class WebView2View final : public WebView {
   std::optional<std::chrono::seconds> retryWaiting() const override {
     return failedLoads_ ? failedLoads_->waiting() : std::nullopt;
   }
+  double zoom() const override { return zoom_; }
+  void setZoom(double level) override {
+    zoom_ = boundedZoom(level);
+    if (controller_) controller_->put_ZoomFactor(zoom_);
+  }
+  // The engine zoomed by itself (Ctrl+wheel). Its steps go beyond ours at both ends, and a zoom
+  // of the person's it keeps for the page only, until the next navigation: put as the host's, the
+  // level holds across pages, as the keys' does.
+  void engineZoomed() {
+    double factor = kDefaultZoom;
+    if (!controller_ || FAILED(controller_->get_ZoomFactor(&factor))) return;
+    const double bounded = boundedZoom(factor);
+    if (bounded == zoom_ && bounded == factor) return;
+    zoom_ = bounded;
+    controller_->put_ZoomFactor(bounded);
+  }
   bool canFind() const override { return find_ != nullptr; }
   void find(const std::string& term) override {
     if (find_) find_->find(term);
@@ -141,6 +158,7 @@ class WebView2View final : public WebView {
       webview_->remove_SourceChanged(sourceChanged_);
     }
     controller_->remove_AcceleratorKeyPressed(acceleratorKey_);
+    controller_->remove_ZoomFactorChanged(zoomChanged_);
     controller_->Close();
     webview_.reset();
     controller_.reset();
@@ -153,6 +171,7 @@ class WebView2View final : public WebView {
   EventRegistrationToken contentLoading_{};
   EventRegistrationToken acceleratorKey_{};
   EventRegistrationToken sourceChanged_{};
+  EventRegistrationToken zoomChanged_{};
   // None where the runtime cannot find in page.
   std::shared_ptr<WebViewFind> find_;
   std::shared_ptr<FailedLoads> failedLoads_;
@@ -168,6 +187,8 @@ class WebView2View final : public WebView {
   Ref<ICoreWebView2Environment> environment_;
   Ref<ICoreWebView2Controller> controller_;
   Ref<ICoreWebView2> webview_;
+  // Kept here as well, so that it is still known once the engine is closed.
+  double zoom_ = kDefaultZoom;
 };
 
 std::wstring browserSwitches(const WindowSettings& settings, const WebViewOptions& options) {
@@ -364,6 +385,14 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(SharedEnviro
   if (SUCCEEDED(webview->get_Settings(webSettings.put())) && webSettings) {
     applySettings(webSettings.get(), settings, options.shell);
   }
+  view->setZoom(options.zoom);
+  // The view outlives its handlers: close() removes them.
+  auto zoomed =
+      makeHandler<ZoomFactorChanged>([raw = view.get()](ICoreWebView2Controller*, IUnknown*) {
+        raw->engineZoomed();
+        return S_OK;
+      });
+  (*controller)->add_ZoomFactorChanged(zoomed.get(), &view->zoomChanged_);
   if (options.windowAction || options.menuKey) {
     (*controller)
         ->add_AcceleratorKeyPressed(windowKeys(options.windowAction, options.menuKey).get(),

@@ -29,6 +29,9 @@ using AcceleratorKeyPressed =
     Handler<ICoreWebView2AcceleratorKeyPressedEventHandler,
             IID_ICoreWebView2AcceleratorKeyPressedEventHandler, ICoreWebView2Controller*,
             ICoreWebView2AcceleratorKeyPressedEventArgs*>;
+using ZoomFactorChanged =
+    Handler<ICoreWebView2ZoomFactorChangedEventHandler,
+            IID_ICoreWebView2ZoomFactorChangedEventHandler, ICoreWebView2Controller*, IUnknown*>;
 using DevToolsCalled =
     Handler<ICoreWebView2CallDevToolsProtocolMethodCompletedHandler,
             IID_ICoreWebView2CallDevToolsProtocolMethodCompletedHandler, HRESULT, LPCWSTR>;

@@ -1285,6 +1285,37 @@ class FakeController final
     return args->handled();
   }
 
+  HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* factor) override {
+    *factor = runtime_.zoomFactor;
+    return S_OK;
+  }
+  // As the engine does, the change is reported only when the factor changes.
+  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double factor) override {
+    std::ostringstream entry;
+    entry << "Controller.put_ZoomFactor " << factor;
+    runtime_.record(entry.str());
+    if (factor <= 0.0) return E_INVALIDARG;
+    setZoom(factor);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(
+      ICoreWebView2ZoomFactorChangedEventHandler* handler, EventRegistrationToken* token) override {
+    runtime_.record("Controller.add_ZoomFactorChanged");
+    zoomed_ = Ref<ICoreWebView2ZoomFactorChangedEventHandler>::share(handler);
+    token->value = 22;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventRegistrationToken token) override {
+    runtime_.record("Controller.remove_ZoomFactorChanged");
+    if (token.value == 22) zoomed_.reset();
+    return S_OK;
+  }
+  void setZoom(double factor) {
+    if (factor == runtime_.zoomFactor) return;
+    runtime_.zoomFactor = factor;
+    if (zoomed_) zoomed_->Invoke(this, nullptr);
+  }
+
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** webview) override {
     runtime_.record("Controller.get_CoreWebView2");
     *webview = webview_.get();
@@ -1331,6 +1362,7 @@ class FakeController final
     if (webview_) webview_->dropHandlers();
     webview_.reset();
     keys_.reset();
+    zoomed_.reset();
     closeWindow();
     return S_OK;
   }
@@ -1347,6 +1379,7 @@ class FakeController final
   HWND parent_;
   Ref<FakeWebView> webview_;
   Ref<ICoreWebView2AcceleratorKeyPressedEventHandler> keys_;
+  Ref<ICoreWebView2ZoomFactorChangedEventHandler> zoomed_;
   HWND window_ = nullptr;
   // The engine's default.
   bool allowExternalDrop_ = true;
@@ -1572,6 +1605,10 @@ bool FakeRuntime::pressKey(UINT virtualKey, std::initializer_list<UINT> held) {
       virtualKey);
   SetKeyboardState(saved);
   return handled;
+}
+
+void FakeRuntime::engineZooms(double factor) {
+  if (controller_ != nullptr) controller_->setZoom(factor);
 }
 
 void FakeRuntime::showMatches(int active, int total) {

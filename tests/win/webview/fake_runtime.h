@@ -128,6 +128,11 @@ class FakeRuntime {
   // press (a system key with Alt held, as the engine does) and the release. Whether the binding
   // marked the press handled.
   bool pressKey(UINT virtualKey, std::initializer_list<UINT> held = {});
+  // The engine zooms by itself, as it does for Ctrl+wheel: sets the factor and raises
+  // ZoomFactorChanged.
+  void engineZooms(double factor);
+  // The controller's zoom factor as last put (the engine's default 1.0 at first).
+  double zoomFactor = 1.0;
   // The engine's find has counted `total` matches and shows match `active` (1 for the first,
   // -1 for none): raises MatchCountChanged and ActiveMatchIndexChanged.
   void showMatches(int active, int total);

@@ -89,7 +89,8 @@ TEST_F(BindingTest, EverySettingOfTheTableIsApplied) {
     const wchar_t* value;
   } expected[] = {
       {"IsStatusBarEnabled", L"0"},
-      {"IsZoomControlEnabled", L"0"},
+      // The window learns of Ctrl+wheel only through the engine's zoom.
+      {"IsZoomControlEnabled", L"1"},
       {"IsPinchZoomEnabled", L"0"},
       {"AreDevToolsEnabled", L"0"},
       {"IsScriptEnabled", L"1"},
@@ -388,6 +389,69 @@ TEST_F(BindingTest, WindowKeysPressedInThePageReachTheWindowThroughTheController
     EXPECT_EQ(runtime.pressKey(c.key, c.held), c.taken) << c.name;
     EXPECT_EQ(entries(runtime, {"WebView.", "Find."}), c.calls) << c.name;
   }
+}
+
+TEST_F(BindingTest, TheZoomKeysSetTheControllersFactorInTheBrowsersSteps) {
+  const struct {
+    const char* name;
+    UINT key;
+    std::initializer_list<UINT> held;
+    bool taken;
+    double factor;
+  } cases[] = {
+      {"Ctrl+equal", VK_OEM_PLUS, {VK_CONTROL}, true, 1.1},
+      {"Ctrl+Shift+equal (plus)", VK_OEM_PLUS, {VK_CONTROL, VK_SHIFT}, true, 1.25},
+      {"Ctrl+keypad plus", VK_ADD, {VK_CONTROL}, true, 1.5},
+      {"Ctrl+minus", VK_OEM_MINUS, {VK_CONTROL}, true, 1.25},
+      {"Ctrl+keypad minus", VK_SUBTRACT, {VK_CONTROL}, true, 1.1},
+      {"Ctrl+0", '0', {VK_CONTROL}, true, 1.0},
+      {"Ctrl+minus from the page's size", VK_OEM_MINUS, {VK_CONTROL}, true, 0.9},
+      {"Ctrl+keypad 0", VK_NUMPAD0, {VK_CONTROL}, true, 1.0},
+      {"minus alone is the page's", VK_OEM_MINUS, {}, false, 1.0},
+      {"0 alone is the page's", '0', {}, false, 1.0},
+      {"Ctrl+Alt+plus is the page's", VK_OEM_PLUS, {VK_CONTROL, VK_MENU}, false, 1.0},
+  };
+  // The profile folder, and the zoom kept in it, is every test's: this one starts afresh.
+  ASSERT_TRUE(runtime.pressKey('0', {VK_CONTROL}));
+  for (const auto& c : cases) {
+    EXPECT_EQ(runtime.pressKey(c.key, c.held), c.taken) << c.name;
+    EXPECT_DOUBLE_EQ(runtime.zoomFactor, c.factor) << c.name;
+  }
+  // Pressed at the largest step, the key asks for nothing larger.
+  for (int i = 0; i < 20; ++i) runtime.pressKey(VK_ADD, {VK_CONTROL});
+  EXPECT_DOUBLE_EQ(runtime.zoomFactor, 3.0);
+  runtime.pressKey('0', {VK_CONTROL});
+}
+
+// Ctrl+wheel is the engine's own zoom, whose steps go further than the window's: the factor is
+// held within the bounds, and the keys go on from wherever the engine left it.
+TEST_F(BindingTest, TheEnginesOwnZoomStaysWithinTheBoundsAndTheKeysGoOnFromIt) {
+  win::NativeWindow& main = *app->native().window("main");
+  const struct {
+    const char* name;
+    double engine;
+    double held;
+    // Put back as the host's own, which the engine keeps across navigations.
+    const char* put;
+  } cases[] = {
+      {"a step of both", 1.25, 1.25, "Controller.put_ZoomFactor 1.25"},
+      {"a step of the engine's only", 0.75, 0.75, "Controller.put_ZoomFactor 0.75"},
+      {"below the smallest", 0.25, 0.3, "Controller.put_ZoomFactor 0.3"},
+      {"above the largest", 5.0, 3.0, "Controller.put_ZoomFactor 3"},
+  };
+  ASSERT_TRUE(runtime.pressKey('0', {VK_CONTROL}));
+  for (const auto& c : cases) {
+    runtime.log.clear();
+    runtime.engineZooms(c.engine);
+    EXPECT_EQ(entries(runtime, {"Controller.put_ZoomFactor"}), std::vector<std::string>{c.put})
+        << c.name;
+    EXPECT_DOUBLE_EQ(runtime.zoomFactor, c.held) << c.name;
+    EXPECT_DOUBLE_EQ(main.view->zoom(), c.held) << c.name;
+  }
+  runtime.engineZooms(0.75);
+  EXPECT_TRUE(runtime.pressKey(VK_OEM_PLUS, {VK_CONTROL}));
+  EXPECT_DOUBLE_EQ(runtime.zoomFactor, 0.8);
+  runtime.pressKey('0', {VK_CONTROL});
 }
 
 TEST_F(BindingTest, ControlFOpensTheBarWhoseTermTheEngineFindsAndTheKeysMoveThroughTheMatches) {

@@ -30,6 +30,11 @@ SavedGeometry sized(int width, int height, bool maximized = false) {
   return {.position = std::nullopt, .size = {width, height}, .maximized = maximized};
 }
 
+SavedGeometry zoomed(SavedGeometry geometry, double zoom) {
+  geometry.zoom = zoom;
+  return geometry;
+}
+
 Placement restored(std::optional<Point> position, Size size, bool maximized = false) {
   return {.size = size, .position = position, .maximized = maximized, .restored = true};
 }
@@ -129,15 +134,18 @@ TEST(WindowGeometryText, ReadsBackWhatItWrote) {
   for (const SavedGeometry& geometry :
        {at(100, 80, 1000, 700), at(-1200, -40, 900, 600, true), sized(1280, 820), sized(1, 1, true),
         at(kMaxGeometryCoordinate, -kMaxGeometryCoordinate, kMaxGeometryCoordinate,
-           kMaxGeometryCoordinate)}) {
+           kMaxGeometryCoordinate),
+        zoomed(sized(1000, 700), 0.3), zoomed(at(1, 2, 1000, 700), 0.67),
+        zoomed(sized(1000, 700), 1.25), zoomed(sized(1000, 700, true), 3.0)}) {
     const std::string text = windowGeometryText(geometry);
     EXPECT_LE(text.size(), kMaxWindowGeometryFileBytes);
     EXPECT_EQ(readWindowGeometry(text), geometry) << text;
   }
-  EXPECT_EQ(windowGeometryText(at(100, 80, 1000, 700, true)),
-            std::string(kHeader) + "x=100\ny=80\nwidth=1000\nheight=700\nmaximized=true\n");
-  EXPECT_EQ(windowGeometryText(sized(1000, 700)),
-            std::string(kHeader) + "width=1000\nheight=700\nmaximized=false\n");
+  EXPECT_EQ(
+      windowGeometryText(at(100, 80, 1000, 700, true)),
+      std::string(kHeader) + "x=100\ny=80\nwidth=1000\nheight=700\nmaximized=true\nzoom=1.00\n");
+  EXPECT_EQ(windowGeometryText(zoomed(sized(1000, 700), 1.25)),
+            std::string(kHeader) + "width=1000\nheight=700\nmaximized=false\nzoom=1.25\n");
 }
 
 TEST(WindowGeometryText, ToleratesWhatEditorsAndLaterVersionsAdd) {
@@ -160,6 +168,37 @@ TEST(WindowGeometryText, ToleratesWhatEditorsAndLaterVersionsAdd) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(readWindowGeometry(c.text), c.expected) << c.name;
+  }
+}
+
+// The zoom came later than the rest: without it, or with it damaged, the window still goes back
+// where it was, at the page's own size.
+TEST(WindowGeometryText, ADamagedOrMissingZoomCostsOnlyTheZoom) {
+  const std::string place = std::string(kHeader) + "x=1\ny=2\nwidth=1000\nheight=700\n";
+  const struct {
+    const char* name;
+    std::string zoomLines;
+    double expected;
+  } cases[] = {
+      {"an earlier version's file", "", 1.0},
+      {"zoomed in", "zoom=1.50\n", 1.5},
+      {"zoomed out", "zoom=0.5\n", 0.5},
+      {"a level between the steps", "zoom=1.3\n", 1.3},
+      {"below the smallest", "zoom=0.1\n", 1.0},
+      {"above the largest", "zoom=9\n", 1.0},
+      {"zero", "zoom=0\n", 1.0},
+      {"negative", "zoom=-1.5\n", 1.0},
+      {"not a number", "zoom=large\n", 1.0},
+      {"infinite", "zoom=inf\n", 1.0},
+      {"empty", "zoom=\n", 1.0},
+      {"trailing letters", "zoom=1.5x\n", 1.0},
+      {"given twice", "zoom=1.5\nzoom=2.0\n", 1.0},
+      {"given thrice", "zoom=1.5\nzoom=2.0\nzoom=2.5\n", 1.0},
+      {"damaged, then given again", "zoom=bad\nzoom=2.0\n", 1.0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(readWindowGeometry(place + c.zoomLines), zoomed(at(1, 2, 1000, 700), c.expected))
+        << c.name;
   }
 }
 

@@ -52,6 +52,18 @@ TEST(WindowKeys, EachKeyActsOnlyWithItsExactModifiersAndWhereItBelongs) {
       {"Ctrl+R", WindowKey::R, kControl, kPage, WindowAction::Reload},
       {"R alone is typing", WindowKey::R, kNone, kPage, std::nullopt},
       {"Alt+R", WindowKey::R, kAlt, kPage, std::nullopt},
+      {"Ctrl+plus", WindowKey::Plus, kControl, kPage, WindowAction::ZoomIn},
+      {"Ctrl+plus typed with Shift", WindowKey::Plus, kControlShift, kField, WindowAction::ZoomIn},
+      {"Ctrl+equal", WindowKey::Equal, kControl, kPage, WindowAction::ZoomIn},
+      {"Ctrl+Shift+equal", WindowKey::Equal, kControlShift, kPage, WindowAction::ZoomIn},
+      {"plus alone is typing", WindowKey::Plus, kNone, kPage, std::nullopt},
+      {"Ctrl+Alt+plus", WindowKey::Plus, kControlAlt, kPage, std::nullopt},
+      {"Ctrl+minus", WindowKey::Minus, kControl, kField, WindowAction::ZoomOut},
+      {"minus alone is typing", WindowKey::Minus, kNone, kPage, std::nullopt},
+      {"Ctrl+Shift+minus", WindowKey::Minus, kControlShift, kPage, std::nullopt},
+      {"Ctrl+0", WindowKey::Zero, kControl, kPage, WindowAction::ZoomReset},
+      {"0 alone is typing", WindowKey::Zero, kNone, kField, std::nullopt},
+      {"Alt+0", WindowKey::Zero, kAlt, kPage, std::nullopt},
   };
   for (const auto& c : cases)
     EXPECT_EQ(keyAction(c.key, c.modifiers, c.focus), c.expected) << c.name;
