@@ -11,6 +11,7 @@
 #include "tests/e2e/support/app_harness.h"
 #include "tests/e2e/support/loopback_server.h"
 #include "tests/e2e/support/pointer.h"
+#include "tests/e2e/support/widgets.h"
 
 namespace orvex::testing {
 namespace {
@@ -45,18 +46,6 @@ void type(Pointer& keys, const std::string& text) {
     const char name[] = {letter, '\0'};
     press(keys, {}, name);
   }
-}
-
-GtkWidget* findNamed(GtkWidget* root, const char* name) {
-  if (g_strcmp0(gtk_widget_get_name(root), name) == 0) return root;
-  if (!GTK_IS_CONTAINER(root)) return nullptr;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(root));
-  GtkWidget* found = nullptr;
-  for (GList* c = children; c != nullptr && found == nullptr; c = c->next) {
-    found = findNamed(GTK_WIDGET(c->data), name);
-  }
-  g_list_free(children);
-  return found;
 }
 
 class FindInPage : public ::testing::Test {

@@ -15,6 +15,8 @@
 #include "tests/e2e/support/app_harness.h"
 #include "tests/e2e/support/loopback_server.h"
 #include "tests/e2e/support/pointer.h"
+#include "tests/e2e/support/profile_files.h"
+#include "tests/e2e/support/widgets.h"
 
 namespace orvex::testing {
 namespace {
@@ -41,28 +43,6 @@ void press(Pointer& keys, const std::vector<const char*>& held, const char* key)
   keys.key(key, true);
   keys.key(key, false);
   for (const char* modifier : std::views::reverse(held)) keys.key(modifier, false);
-}
-
-std::filesystem::path geometryFile(const std::string& data) {
-  return std::filesystem::path(data) / std::string(kAppIdentifier) /
-         std::string(host::kWindowGeometryFileName);
-}
-
-std::string fileText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-GtkWidget* findNamed(GtkWidget* root, const char* name) {
-  if (g_strcmp0(gtk_widget_get_name(root), name) == 0) return root;
-  if (!GTK_IS_CONTAINER(root)) return nullptr;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(root));
-  GtkWidget* found = nullptr;
-  for (GList* c = children; c != nullptr && found == nullptr; c = c->next) {
-    found = findNamed(GTK_WIDGET(c->data), name);
-  }
-  g_list_free(children);
-  return found;
 }
 
 class PageZoom : public ::testing::Test {

@@ -16,6 +16,7 @@
 #include "shell/app_context.h"
 #include "tests/e2e/support/app_harness.h"
 #include "tests/e2e/support/loopback_server.h"
+#include "tests/e2e/support/profile_files.h"
 
 namespace orvex::testing {
 namespace {
@@ -26,16 +27,6 @@ using host::Size;
 
 constexpr const char* kPage = "<!doctype html><title>geometry</title><p>here</p>";
 constexpr std::string_view kHeader = "# Orvex: where the main window was and how large\n";
-
-std::filesystem::path geometryFile(const std::string& data) {
-  return std::filesystem::path(data) / std::string(kAppIdentifier) /
-         std::string(host::kWindowGeometryFileName);
-}
-
-std::string fileText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void writeFile(const std::filesystem::path& file, const std::string& text) {
   std::filesystem::create_directories(file.parent_path());
