@@ -56,7 +56,8 @@ std::optional<double> readZoom(std::string_view text) {
   const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
   if (error != std::errc{} || stop != end) return std::nullopt;
   if (value < kMinZoom - kSameLevel || value > kMaxZoom + kSameLevel) return std::nullopt;
-  return boundedZoom(value);
+  // To the hundredths zoomText keeps, so that what is read is written back as it was read.
+  return boundedZoom(std::round(value * 100.0) / 100.0);
 }
 
 std::optional<ZoomChange> WheelZoom::turned(double deltaY,

@@ -73,6 +73,21 @@ TEST(ZoomLevels, TheStoredLevelIsReadOnlyWhenPlainAndInRange) {
   }
 }
 
+// Found by fuzzing: a level finer than the file keeps was read as it stood, written to two
+// places and read back as another level.
+TEST(ZoomLevels, WhatIsReadIsWrittenBackAsItWasRead) {
+  const struct {
+    const char* text;
+    double read;
+  } cases[] = {{"0.551615", 0.55}, {"1.256", 1.26}, {"0.304", 0.3}, {"2.999", 3.0}, {"1.2", 1.2}};
+  for (const auto& c : cases) {
+    const auto read = readZoom(c.text);
+    ASSERT_TRUE(read.has_value()) << c.text;
+    EXPECT_DOUBLE_EQ(*read, c.read) << c.text;
+    EXPECT_EQ(readZoom(zoomText(*read)), read) << c.text;
+  }
+}
+
 TEST(ZoomLevels, EveryStepReadsBackAsWritten) {
   for (const double level : zoomLevels()) {
     const auto read = readZoom(zoomText(level));
