@@ -119,25 +119,31 @@ Application::Application(Application&&) noexcept = default;
 Application& Application::operator=(Application&&) noexcept = default;
 Application::~Application() = default;
 
-std::expected<Application, std::string> Application::build(Builder builder, AppContext context) {
-  gtk::DesktopInstance::nameProgram(context.settings.appIdentifier);
+namespace gtk {
+namespace {
+
+// The state of a built application: its windows exist and their web views are loading. None
+// for a start that hands over to the running instance.
+std::expected<std::unique_ptr<Application::Native>, std::string> buildNative(Builder builder,
+                                                                             AppContext context) {
+  DesktopInstance::nameProgram(context.settings.appIdentifier);
   if (!gtk_init_check(nullptr, nullptr)) {
     return std::unexpected(std::string("the windowing system is not available"));
   }
   // Before anything of this run exists: a start that hands over to the running instance creates
   // no window and leaves the profile alone.
-  gtk::DesktopInstance instance = gtk::DesktopInstance::claim(context.settings.appIdentifier);
-  if (instance.handedOver()) return Application(nullptr);
-  auto native = std::make_unique<Native>(std::move(context), std::move(builder));
+  DesktopInstance instance = DesktopInstance::claim(context.settings.appIdentifier);
+  if (instance.handedOver()) return std::unique_ptr<Application::Native>();
+  auto native = std::make_unique<Application::Native>(std::move(context), std::move(builder));
   native->instance = std::move(instance);
-  const auto profile = gtk::profileFolder(native->context.settings.appIdentifier);
-  native->webContext = gtk::createWebContext(profile);
-  native->desktop = std::make_unique<gtk::DesktopServices>(
+  const auto profile = profileFolder(native->context.settings.appIdentifier);
+  native->webContext = createWebContext(profile);
+  native->desktop = std::make_unique<DesktopServices>(
       native->webContext.get(), profile, native->context.product.name,
       native->context.settings.appIdentifier, [native = native.get()](const std::string& path) {
         native->runAsync([reveal = native->builder.revealer(), path] { reveal({path}); });
       });
-  gtk::serveLocalOrigin(native->webContext.get(), native->context.assets);
+  serveLocalOrigin(native->webContext.get(), native->context.assets);
   native->loop = g_main_loop_new(nullptr, FALSE);
   // The host's own set-up comes first: everything after it relies on the call channel.
   std::vector<std::string> scripts{setupScript(native->key)};
@@ -146,57 +152,65 @@ std::expected<Application, std::string> Application::build(Builder builder, AppC
 
   for (const WindowSettings& settings : native->context.settings.windows) {
     if (!settings.create) continue;
-    auto entry = std::make_unique<gtk::NativeWindow>();
+    auto entry = std::make_unique<NativeWindow>();
     entry->label = settings.label;
-    entry->scripts = gtk::createScriptList(scripts);
+    entry->scripts = createScriptList(scripts);
     native->transport.attach(entry->scripts.get(), settings.label, settings.label);
-    entry->window = gtk::createWindow(settings, native->context.windowIcon);
-    entry->view = gtk::createWebView(native->webContext.get(), entry->scripts.get(), settings);
+    entry->window = createWindow(settings, native->context.windowIcon);
+    entry->view = createWebView(native->webContext.get(), entry->scripts.get(), settings);
     if (entry->window == nullptr || entry->view == nullptr) {
       return std::unexpected("the window \"" + settings.label + "\" could not be created");
     }
-    gtk::rememberStartAddress(entry->view, settings.url);
+    rememberStartAddress(entry->view, settings.url);
     // Before the services take "delete-event", which they may keep to ask about downloads.
     if (profile && settings.label == kRememberedWindowLabel) {
-      gtk::rememberGeometry(entry->window, entry->view, settings,
-                            std::filesystem::path(*profile) / kWindowGeometryFileName);
+      rememberGeometry(entry->window, entry->view, settings,
+                       std::filesystem::path(*profile) / kWindowGeometryFileName);
     }
     g_signal_connect_data(
-        entry->view, "load-changed", G_CALLBACK(gtk::forgetDocumentOnNewDocument),
-        new gtk::DocumentHoldings{&native->events, &native->resources, &native->menus,
-                                  settings.label},
-        +[](gpointer data, GClosure*) { delete static_cast<gtk::DocumentHoldings*>(data); },
+        entry->view, "load-changed", G_CALLBACK(forgetDocumentOnNewDocument),
+        new DocumentHoldings{&native->events, &native->resources, &native->menus, settings.label},
+        +[](gpointer data, GClosure*) { delete static_cast<DocumentHoldings*>(data); },
         GConnectFlags{});
     if (settings.dragDropEnabled) {
-      gtk::reportFileDrops(entry->view, [native = native.get(), label = settings.label](
-                                            const char* event, const Json& payload) {
+      reportFileDrops(entry->view, [native = native.get(), label = settings.label](
+                                       const char* event, const Json& payload) {
         native->events.emit(event, payload, label);
       });
     }
     auto openInBrowser = [native = native.get()](const std::string& address) {
       native->runAsync([open = native->builder.opener(), address] { open(address); });
     };
-    gtk::recoverFromFailedLoads(entry->view, native->context.product.name);
-    gtk::tidyContextMenus(entry->view, openInBrowser);
-    gtk::handOutPersonsLinks(entry->view, openInBrowser);
-    gtk::FindBar& findBar =
-        gtk::FindBar::create(entry->view, native->desktop->attach(entry->window, entry->view));
-    gtk::bindPageKeys(entry->window, entry->view, findBar);
-    GtkWidget* content = gtk::addSiteBar(findBar.widget(), entry->view,
-                                         {.serviceName = native->context.product.name,
-                                          .serviceAddress = settings.url,
-                                          .localOrigin = gtk::localOriginAddress(),
-                                          .openInBrowser = openInBrowser});
-    gtk_container_add(GTK_CONTAINER(entry->window), gtk::addMenuBarSlot(content, &entry->menuSlot));
-    g_signal_connect(entry->window, "destroy", G_CALLBACK(gtk::windowDestroyed), native.get());
-    g_signal_connect(entry->window, "destroy", G_CALLBACK(gtk::forgetDestroyedWindow), entry.get());
+    recoverFromFailedLoads(entry->view, native->context.product.name);
+    tidyContextMenus(entry->view, openInBrowser);
+    handOutPersonsLinks(entry->view, openInBrowser);
+    FindBar& findBar =
+        FindBar::create(entry->view, native->desktop->attach(entry->window, entry->view));
+    bindPageKeys(entry->window, entry->view, findBar);
+    GtkWidget* content = addSiteBar(findBar.widget(), entry->view,
+                                    {.serviceName = native->context.product.name,
+                                     .serviceAddress = settings.url,
+                                     .localOrigin = localOriginAddress(),
+                                     .openInBrowser = openInBrowser});
+    gtk_container_add(GTK_CONTAINER(entry->window), addMenuBarSlot(content, &entry->menuSlot));
+    g_signal_connect(entry->window, "destroy", G_CALLBACK(windowDestroyed), native.get());
+    g_signal_connect(entry->window, "destroy", G_CALLBACK(forgetDestroyedWindow), entry.get());
     native->instance.adopt(entry->window);
     ++native->openWindows;
     webkit_web_view_load_uri(entry->view, settings.url.c_str());
-    gtk::presentWindow(entry->window, settings);
+    presentWindow(entry->window, settings);
     native->windows.push_back(std::move(entry));
   }
-  return Application(std::move(native));
+  return native;
+}
+
+}  // namespace
+}  // namespace gtk
+
+std::expected<Application, std::string> Application::build(Builder builder, AppContext context) {
+  auto native = gtk::buildNative(std::move(builder), std::move(context));
+  if (!native) return std::unexpected(native.error());
+  return Application(std::move(*native));
 }
 
 int Application::runEventLoop() {
