@@ -177,6 +177,8 @@ std::expected<std::unique_ptr<Application::Native>, std::string> buildNative(Bui
                                        const char* event, const Json& payload) {
         native->events.emit(event, payload, label);
       });
+    } else {
+      refuseFileDrops(entry->view);
     }
     auto openInBrowser = [native = native.get()](const std::string& address) {
       native->runAsync([open = native->builder.opener(), address] { open(address); });

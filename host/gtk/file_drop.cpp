@@ -53,18 +53,15 @@ void onDataReceived(GtkWidget* widget, GdkDragContext*, gint x, gint y, GtkSelec
   }
 }
 
-gboolean onMotion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
+// Handlers run before the engine's own and return FALSE, so the engine still answers the drag and
+// asks for its data; the host reads the file list when that answer passes by.
+gboolean onMotion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint,
                   gpointer user) {
   auto* state = static_cast<DragState*>(user);
   if (!offersFiles(context)) return FALSE;
   cancelPendingLeave(state);
-  if (state->inside) {
-    state->emit(kDragOverEvent, {{"position", position(widget, x, y)}});
-  } else {
-    gtk_drag_get_data(widget, context, uriList(), time);
-  }
-  gdk_drag_status(context, GDK_ACTION_COPY, time);
-  return TRUE;
+  if (state->inside) state->emit(kDragOverEvent, {{"position", position(widget, x, y)}});
+  return FALSE;
 }
 
 // GTK reports a leave right before every drop; only a leave that no drop follows is one.
@@ -82,14 +79,37 @@ void onLeave(GtkWidget*, GdkDragContext*, guint, gpointer user) {
       state);
 }
 
-gboolean onDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
-                gpointer user) {
+gboolean onDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint, gpointer user) {
   auto* state = static_cast<DragState*>(user);
   if (!offersFiles(context)) return FALSE;
   cancelPendingLeave(state);
   state->inside = false;
   state->emit(kDragDropEvent, {{"paths", state->paths}, {"position", position(widget, x, y)}});
-  gtk_drag_finish(context, TRUE, FALSE, time);
+  return FALSE;
+}
+
+gboolean refuseFiles(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer) {
+  if (!offersFiles(context)) return FALSE;
+  gdk_drag_status(context, GdkDragAction{}, time);
+  return TRUE;
+}
+
+gboolean refuseFileDrop(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer) {
+  if (!offersFiles(context)) return FALSE;
+  gtk_drag_finish(context, FALSE, FALSE, time);
+  return TRUE;
+}
+
+// A file that no page takes would otherwise become the page: the engine loads a dropped file it
+// is left with. Nothing else of the program ever shows a file: address.
+gboolean refuseFileNavigation(WebKitWebView*, WebKitPolicyDecision* decision,
+                              WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (uri == nullptr || g_ascii_strncasecmp(uri, "file:", 5) != 0) return FALSE;
+  webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
@@ -102,12 +122,18 @@ void reportFileDrops(WebKitWebView* view, EmitEvent emit) {
   g_signal_connect(view, "drag-leave", G_CALLBACK(onLeave), state);
   g_signal_connect(view, "drag-drop", G_CALLBACK(onDrop), state);
   g_signal_connect(view, "drag-data-received", G_CALLBACK(onDataReceived), state);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(refuseFileNavigation), nullptr);
   g_object_set_data_full(
       G_OBJECT(view), "orvex-drag-state", state, +[](gpointer p) {
         auto* s = static_cast<DragState*>(p);
         cancelPendingLeave(s);
         delete s;
       });
+}
+
+void refuseFileDrops(WebKitWebView* view) {
+  g_signal_connect(view, "drag-motion", G_CALLBACK(refuseFiles), nullptr);
+  g_signal_connect(view, "drag-drop", G_CALLBACK(refuseFileDrop), nullptr);
 }
 
 }  // namespace orvex::host::gtk
