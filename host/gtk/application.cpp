@@ -8,6 +8,7 @@
 #include "host/gtk/desktop_instance.h"
 #include "host/gtk/file_drop.h"
 #include "host/gtk/find_bar.h"
+#include "host/gtk/launcher_badge.h"
 #include "host/gtk/link_hand_out.h"
 #include "host/gtk/local_scheme.h"
 #include "host/gtk/main_window.h"
@@ -180,6 +181,7 @@ std::expected<std::unique_ptr<Application::Native>, std::string> buildNative(Bui
     } else {
       refuseFileDrops(entry->view);
     }
+    showUnreadCount(entry->window, entry->view, native->context.settings.appIdentifier);
     auto openInBrowser = [native = native.get()](const std::string& address) {
       native->runAsync([open = native->builder.opener(), address] { open(address); });
     };
