@@ -163,6 +163,7 @@ std::expected<std::unique_ptr<Application::Native>, std::string> buildNative(Bui
       return std::unexpected("the window \"" + settings.label + "\" could not be created");
     }
     rememberStartAddress(entry->view, settings.url);
+    keepLocalOriginToItself(entry->view);
     // Before the services take "delete-event", which they may keep to ask about downloads.
     if (profile && settings.label == kRememberedWindowLabel) {
       rememberGeometry(entry->window, entry->view, settings,

@@ -76,9 +76,9 @@ bool connect(Badge* badge) {
   }
   static const GDBusInterfaceVTable vtable{answerQuery, nullptr, nullptr, {}};
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-  badge->registration = g_dbus_connection_register_object(
-      badge->bus.get(), badge->objectPath.c_str(), node->interfaces[0], &vtable, badge, nullptr,
-      nullptr);
+  badge->registration =
+      g_dbus_connection_register_object(badge->bus.get(), badge->objectPath.c_str(),
+                                        node->interfaces[0], &vtable, badge, nullptr, nullptr);
   g_dbus_node_info_unref(node);
   return true;
 }
@@ -89,11 +89,9 @@ void publish(Badge* badge, const UnreadBadge::Update& update) {
     gtk_window_set_urgency_hint(badge->window, TRUE);
   }
   if (!connect(badge)) return;
-  g_dbus_connection_emit_signal(badge->bus.get(), nullptr, badge->objectPath.c_str(), kInterface,
-                                "Update",
-                                g_variant_new("(s@a{sv})", badge->appUri.c_str(),
-                                              properties(update.count)),
-                                nullptr);
+  g_dbus_connection_emit_signal(
+      badge->bus.get(), nullptr, badge->objectPath.c_str(), kInterface, "Update",
+      g_variant_new("(s@a{sv})", badge->appUri.c_str(), properties(update.count)), nullptr);
 }
 
 void holdUntilDue(Badge* badge) {
@@ -148,8 +146,9 @@ void showUnreadCount(GtkWindow* window, WebKitWebView* view, const std::string& 
   auto* badge = new Badge(window, appIdentifier);
   g_signal_connect(view, "notify::title", G_CALLBACK(onTitle), badge);
   g_signal_connect(window, "notify::is-active", G_CALLBACK(onActive), nullptr);
-  g_object_set_data_full(G_OBJECT(view), "orvex-unread-count", badge,
-                         +[](gpointer p) { delete static_cast<Badge*>(p); });
+  g_object_set_data_full(
+      G_OBJECT(view), "orvex-unread-count", badge,
+      +[](gpointer p) { delete static_cast<Badge*>(p); });
 }
 
 }  // namespace orvex::host::gtk

@@ -2,6 +2,8 @@
 
 #include <libsoup/soup.h>
 
+#include "host/gtk/view_origin.h"
+#include "host/window/local_origin_entry.h"
 #include "local_pages/local_origin_form.h"
 #include "local_pages/local_origin_handler.h"
 
@@ -46,7 +48,37 @@ void answerRequest(WebKitURISchemeRequest* request, gpointer data) {
   g_bytes_unref(bytes);
 }
 
+gboolean refuseEntryFromElsewhere(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const gchar* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  // The shown document's address: a navigation the page starts is decided before the view takes
+  // its address, while the program's own loads have taken it already.
+  const gchar* shown = webkit_web_view_get_uri(view);
+  std::string shownOrigin;
+  if (shown != nullptr && *shown != '\0') {
+    shownOrigin = originOf(view);
+    if (shownOrigin.empty()) shownOrigin = "null";
+  }
+  const Arrival arrival =
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD
+          ? Arrival::BackOrForward
+          : Arrival::Navigation;
+  if (target == nullptr ||
+      mayEnterLocalOrigin(target, shownOrigin, localOriginAddress(), arrival)) {
+    return FALSE;
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
 }  // namespace
+
+void keepLocalOriginToItself(WebKitWebView* view) {
+  g_signal_connect(view, "decide-policy", G_CALLBACK(refuseEntryFromElsewhere), nullptr);
+}
 
 std::string localOriginAddress() { return localOrigin(LocalOriginForm::CustomScheme); }
 

@@ -16,6 +16,10 @@ void serveLocalOrigin(WebKitWebContext* context, const AssetTable& assets);
 // Remembers the address a web view was created with: the local origin names it in its answers.
 void rememberStartAddress(WebKitWebView* view, const std::string& url);
 
+// Refuses to let a document of another origin navigate `view`'s main frame to the local origin
+// (host/window/local_origin_entry.h).
+void keepLocalOriginToItself(WebKitWebView* view);
+
 // The local origin's address in this backend, without a trailing "/".
 std::string localOriginAddress();
 

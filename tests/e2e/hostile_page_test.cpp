@@ -229,6 +229,35 @@ TEST_F(HostilePage, MiddleAndModifiedClicksLeaveThePageInPlace) {
   EXPECT_TRUE(app.waitUntil([&] { return app.eval("document.title") == "\"followed\""; }));
 }
 
+TEST_F(HostilePage, ARemotePageCannotPutTheLocalOriginOnScreen) {
+  server.serve("/links", {"text/html", R"(<!doctype html><title>links</title>
+    <body style="margin: 0"><a href="orvex://localhost/index.html?from=link#y"
+    style="display: block; width: 200px; height: 40px">greeting</a>)"});
+  AppHarness app({.url = server.url("/links")});
+  ASSERT_TRUE(app.waitForLoad());
+  const std::string remote = server.url("/links");
+
+  app.eval("location.href = 'orvex://localhost/index.html?x=1#y'; true");
+  app.pump(700ms);
+  EXPECT_STREQ(webkit_web_view_get_uri(app.view()), remote.c_str()) << "by script";
+  Pointer(app).clickAt(GTK_WIDGET(app.view()), 20, 20);
+  app.pump(700ms);
+  EXPECT_STREQ(webkit_web_view_get_uri(app.view()), remote.c_str()) << "by the person's click";
+  EXPECT_THAT(app.eval("document.title"), Eq("\"links\""));
+  expectAlive(app);
+}
+
+TEST_F(HostilePage, TheLocalPageTheViewShowedIsStillReachedByItsHistory) {
+  AppHarness app({.url = "orvex://localhost/"});
+  ASSERT_TRUE(app.waitForLoad());
+  webkit_web_view_load_uri(app.view(), server.url("/other").c_str());
+  ASSERT_TRUE(app.waitUntil([&] { return app.eval("document.title") == "\"attack\""; }));
+
+  app.eval("history.back(); true");
+  EXPECT_TRUE(app.waitUntil(
+      [&] { return std::string(webkit_web_view_get_uri(app.view())) == "orvex://localhost/"; }));
+}
+
 // Web content processes started for this test process (the web view's own among them).
 std::vector<pid_t> webProcesses() {
   namespace fs = std::filesystem;
