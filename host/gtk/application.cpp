@@ -1,4 +1,7 @@
+#include <glib-unix.h>
+
 #include <algorithm>
+#include <csignal>
 #include <iterator>
 #include <memory>
 
@@ -101,6 +104,9 @@ Application::Native::Native(AppContext c, Builder b)
           gtk::localOriginAddress()) {}
 
 Application::Native::~Native() {
+  for (guint source : sessionEnd) {
+    if (source != 0) g_source_remove(source);
+  }
   finishTasks();
   for (auto& w : windows) {
     if (w->window) gtk_widget_destroy(GTK_WIDGET(w->window));
@@ -122,6 +128,18 @@ Application::~Application() = default;
 
 namespace gtk {
 namespace {
+
+// The session manager's SIGTERM at logout and shutdown, and Ctrl+C in a terminal, end the
+// program as closing its windows does, geometry kept, but without the questions closing asks:
+// nobody is there to answer them, and the session would end the program unasked.
+gboolean endOnSignal(gpointer data) {
+  auto* native = static_cast<Application::Native*>(data);
+  native->desktop->endSession();
+  for (auto& w : native->windows) {
+    if (w->window != nullptr) gtk_widget_destroy(GTK_WIDGET(w->window));
+  }
+  return G_SOURCE_CONTINUE;
+}
 
 // The state of a built application: its windows exist and their web views are loading. None
 // for a start that hands over to the running instance.
@@ -206,6 +224,8 @@ std::expected<std::unique_ptr<Application::Native>, std::string> buildNative(Bui
     presentWindow(entry->window, settings);
     native->windows.push_back(std::move(entry));
   }
+  native->sessionEnd = {g_unix_signal_add(SIGTERM, endOnSignal, native.get()),
+                        g_unix_signal_add(SIGINT, endOnSignal, native.get())};
   return native;
 }
 

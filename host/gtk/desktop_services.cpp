@@ -102,6 +102,12 @@ void DesktopServices::askAboutDownloads(GtkWindow* window, WebKitWebView* view) 
   gtk_window_present(GTK_WINDOW(quitQuestion_));
 }
 
+void DesktopServices::endSession() {
+  if (quitQuestion_ != nullptr) gtk_widget_destroy(quitQuestion_);
+  closing_.clear();
+  downloads_.abandonAll();
+}
+
 void DesktopServices::quit(GtkWindow* window) {
   if (quitQuestion_ != nullptr) gtk_widget_destroy(quitQuestion_);
   closing_.erase(window);

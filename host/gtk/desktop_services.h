@@ -30,6 +30,11 @@ class DesktopServices {
 
   DesktopNotifier& notifier() { return notifier_; }
 
+  // The session ends (logout, shutdown, an interrupt): nobody is there to answer a question, so
+  // none is asked or left open, and running downloads end as quitting ends them. The windows are
+  // the caller's to close.
+  void endSession();
+
  private:
   // A window is asked to close: the person is asked first about the downloads that closing the
   // last window would end, then the page about unsaved work. Closing again while either is asked

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,8 @@ struct Application::Native final : gtk::NativeSystems, HostState {
   GMainLoop* loop = nullptr;
   gtk::DesktopInstance instance;
   std::size_t openWindows = 0;
+  // What SIGTERM and SIGINT are handled by while the application exists.
+  std::array<guint, 2> sessionEnd{};
 };
 
 }  // namespace orvex::host

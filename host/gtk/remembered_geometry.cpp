@@ -22,12 +22,53 @@ constexpr int kNotNormal = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCR
 
 int logical(double pixels) { return static_cast<int>(std::lround(pixels)); }
 
+// How long the window must stay as it is before what it is becomes kept: moving and resizing
+// come as a stream of changes, and the file is written once the person has let go.
+constexpr guint kSettleMs = 1500;
+
 struct Kept {
+  ~Kept() {
+    if (settleTimer != 0) g_source_remove(settleTimer);
+  }
+
   std::filesystem::path file;
   bool positionsAreOurs = true;
   int state = 0;
   SavedGeometry geometry;
+  // What the file holds; none until this run first wrote it.
+  std::optional<SavedGeometry> written;
+  guint settleTimer = 0;
 };
+
+void save(Kept& kept) {
+  if (kept.settleTimer != 0) {
+    g_source_remove(kept.settleTimer);
+    kept.settleTimer = 0;
+  }
+  if (kept.written == kept.geometry) return;
+  if (auto saved = saveWindowGeometry(kept.file, kept.geometry); !saved) {
+    std::fprintf(stderr, "orvex: the window's size and place are not kept: %s\n",
+                 saved.error().c_str());
+    return;
+  }
+  kept.written = kept.geometry;
+}
+
+// So that a program that is killed, or a session that ends without asking, loses at most the
+// last moments of moving and resizing.
+void saveOnceSettled(Kept& kept) {
+  if (kept.written == kept.geometry) return;
+  if (kept.settleTimer != 0) g_source_remove(kept.settleTimer);
+  kept.settleTimer = g_timeout_add(
+      kSettleMs,
+      +[](gpointer data) {
+        auto* kept = static_cast<Kept*>(data);
+        kept->settleTimer = 0;
+        save(*kept);
+        return G_SOURCE_REMOVE;
+      },
+      &kept);
+}
 
 bool positionsAreOurs(GdkDisplay* display) {
 #ifdef GDK_WINDOWING_WAYLAND
@@ -91,6 +132,7 @@ Kept& keptOf(gpointer data) { return *static_cast<Kept*>(data); }
 
 gboolean configured(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
   follow(GTK_WINDOW(widget), keptOf(data));
+  saveOnceSettled(keptOf(data));
   return FALSE;
 }
 
@@ -98,6 +140,7 @@ gboolean stateChanged(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   Kept& kept = keptOf(data);
   kept.state = event->new_window_state;
   kept.geometry.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  saveOnceSettled(kept);
   return FALSE;
 }
 
@@ -111,16 +154,11 @@ gboolean closing(GtkWidget* widget, GdkEvent*, gpointer data) {
 void zoomChanged(WebKitWebView* view, GParamSpec*, gpointer window) {
   if (auto* kept = static_cast<Kept*>(g_object_get_data(G_OBJECT(window), kKeptKey))) {
     kept->geometry.zoom = pageZoom(view);
+    saveOnceSettled(*kept);
   }
 }
 
-void destroyed(GtkWidget*, gpointer data) {
-  const Kept& kept = keptOf(data);
-  if (auto saved = saveWindowGeometry(kept.file, kept.geometry); !saved) {
-    std::fprintf(stderr, "orvex: the window's size and place are not kept: %s\n",
-                 saved.error().c_str());
-  }
-}
+void destroyed(GtkWidget*, gpointer data) { save(keptOf(data)); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -323,6 +324,29 @@ TEST(Downloads, ClosingTheWindowWhileOneRunsAsksAndQuittingLeavesNothingBehind) 
       gtk_dialog_get_widget_for_response(GTK_DIALOG(quitQuestion()), GTK_RESPONSE_ACCEPT));
   ASSERT_TRUE(app.waitUntil([&] { return gone; }));
   EXPECT_THAT(folder.names(), IsEmpty());
+  *hold = false;
+}
+
+// At logout (SIGTERM) nobody is there to answer the question closing asks: the program ends as
+// quitting does, and leaves nothing half arrived behind.
+TEST(Downloads, TheSessionsEndStopsARunningOneWithoutAsking) {
+  PrivateSessionBus bus;
+  PrivateDownloadFolder folder;
+  LoopbackServer server;
+  serveFiles(server);
+  auto hold = std::make_shared<std::atomic<bool>>(true);
+  server.serve("/slow", {"application/octet-stream", std::string(64 * std::size_t{1024}, 'y'),
+                         "Content-Disposition: attachment; filename=\"slow.bin\"\r\n", true, hold});
+  AppHarness app({.url = server.url("/")});
+  ASSERT_TRUE(app.waitForLoad());
+  click(app, "slow");
+  ASSERT_TRUE(app.waitUntil([&] { return folder.names().size() == 2; }));
+
+  ::raise(SIGTERM);
+  ASSERT_TRUE(app.waitUntil([&] { return app.mainWindow().window == nullptr; }));
+  EXPECT_EQ(quitQuestion(), nullptr);
+  EXPECT_TRUE(app.waitUntil([&] { return folder.names().empty(); }))
+      << ::testing::PrintToString(folder.names());
   *hold = false;
 }
 

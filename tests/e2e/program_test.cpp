@@ -1,10 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
 
 #include <algorithm>
 
 #include "tests/e2e/support/app_harness.h"
 #include "tests/e2e/support/loopback_server.h"
+#include "tests/e2e/support/profile_files.h"
 #include "tests/e2e/support/program_process.h"
 #include "tools/xwindow/x_window.h"
 
@@ -102,6 +105,24 @@ TEST_F(ProgramTest, CookiesAndLocalStorageSurviveTheProgramBeingKilled) {
   });
   EXPECT_THAT(second, Optional(Eq(0)));
   EXPECT_TRUE(requested(server, "/report?cookie=login%3Dyes&storage=yes"));
+}
+
+// The session manager ends the program with SIGTERM at logout and shutdown, a terminal with
+// SIGINT: the program ends as its window's close button ends it, the window's place kept.
+TEST_F(ProgramTest, TheSessionsEndClosesTheProgramAsTheCloseButtonDoes) {
+  LoopbackServer server(ORVEX_E2E_PORT);
+  server.serve("/", {"text/html", "<!doctype html><title>page</title>"});
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    const std::string data = temporaryFolder();
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    ProgramProcess process(ORVEX_E2E_PROGRAM, {});
+    ASSERT_TRUE(x->waitForWindow("Orvex", 60s));
+    ASSERT_TRUE(waitForRequest(server, "/"));
+    ::kill(process.pid(), signal);
+    EXPECT_THAT(process.waitForExit(30s), Optional(Eq(0)));
+    EXPECT_TRUE(host::loadWindowGeometry(geometryFile(data)).has_value());
+  }
 }
 
 }  // namespace

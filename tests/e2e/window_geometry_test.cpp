@@ -144,6 +144,23 @@ TEST_F(RememberedWindow, IsKeptWhenTheProgramEndsWithoutTheWindowBeingClosed) {
       (host::SavedGeometry{.position = Point{70, 60}, .size = {1280, 820}, .maximized = false}));
 }
 
+// A program that is killed, or a session that ends without a word, keeps what the person left
+// the window as once they have let go of it for a moment, while the window is still open.
+TEST_F(RememberedWindow, IsKeptShortlyAfterThePersonStopsMovingOrResizingIt) {
+  AppHarness app({.url = server.url("/"), .dataFolder = data});
+  ASSERT_TRUE(app.waitForLoad());
+  ASSERT_TRUE(changedTo(app, {.position = {90, 80}, .size = {1100, 720}, .maximized = false},
+                        [](GtkWindow* window) {
+                          gtk_window_move(window, 90, 80);
+                          gtk_window_resize(window, 1100, 720);
+                        }));
+  const host::SavedGeometry left{
+      .position = Point{90, 80}, .size = {1100, 720}, .maximized = false};
+  EXPECT_TRUE(app.waitUntil([&] { return host::loadWindowGeometry(geometryFile(data)) == left; },
+                            std::chrono::seconds(5)));
+  EXPECT_NE(app.mainWindow().window, nullptr);
+}
+
 struct FileCase {
   const char* name;
   std::string file;
