@@ -3,14 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "host/builtin/editing_keys.h"
 #include "tests/chromium/support/chromium_harness.h"
 #include "tests/e2e/support/call_outcome.h"
+#include "tests/unit/host/temp_folder.h"
 #include "tools/png_io.h"
 
 namespace orvex::embedded {
@@ -252,24 +256,27 @@ TEST(WindowsPageSide, TheMenusEditingItemsActOnTheFocusedFieldAsTheirKeysDo) {
   EXPECT_TRUE(host::editingKeyEvents(P::Fullscreen).empty());
 }
 
-// The drop relay in the engine: drags that carry files are reported over the web view's port
-// (stood in for here by a recording object), the drop with its files, and the page's own
-// handlers still see every event; a drag inside the page is left alone.
+// The drop relay over a recording stand-in for the web view's port, which Chromium has not: each
+// report as [step, x, y in CSS pixels, the names of the files beside it or 0], in `relayed`.
+std::string recordingRelay() {
+  return "window.relayed = [];"
+         "{ const note = (text, files) => { const m = JSON.parse(text);"
+         "    relayed.push([m.orvexDrag, m.x / devicePixelRatio, m.y / devicePixelRatio,"
+         "                  files ? Array.from(files, f => f.name) : 0]); };"
+         "  window.chrome = window.chrome || {};"
+         "  window.chrome.webview = {postMessage: t => note(t),"
+         "    postMessageWithAdditionalObjects: (t, f) => note(t, f)}; }"
+         "(0, eval)(" +
+         Json(std::string(embedded::host_drop_relay_script())).dump() + ");";
+}
+
+// The drop relay in the engine: drags that carry files are reported over the web view's port,
+// the drop with its files, and the page's own handlers still see every event; a drag inside the
+// page is left alone.
 TEST(WindowsPageSide, TheDropRelayReportsDragsOfFilesAndLeavesDragsInThePageAlone) {
   ChromiumHarness browser(kRemote, servedPages());
-  const std::string relay = Json(std::string(embedded::host_drop_relay_script())).dump();
   const std::string outcome = browser.run(
-      "const posts = [];"
-      "const r = devicePixelRatio;"
-      "const note = (text, files) => { const m = JSON.parse(text);"
-      "  posts.push([m.orvexDrag, m.x / r, m.y / r, files ? Array.from(files, f => f.name) : 0]); "
-      "};"
-      "window.chrome = window.chrome || {};"
-      "window.chrome.webview = {postMessage: t => note(t), "
-      "  postMessageWithAdditionalObjects: (t, f) => note(t, f)};"
-      "(0, eval)(" +
-      relay +
-      ");"
+      recordingRelay() +
       "const seen = [];"
       "for (const type of ['dragover', 'drop'])"
       "  addEventListener(type, e => seen.push([type, e.defaultPrevented]));"
@@ -282,10 +289,80 @@ TEST(WindowsPageSide, TheDropRelayReportsDragsOfFilesAndLeavesDragsInThePageAlon
       "const text = new DataTransfer();"
       "text.setData('text/plain', 'in the page');"
       "fire('dragenter', text, 1, 1); fire('dragover', text, 1, 1); fire('drop', text, 1, 1);"
-      "return [posts, seen];");
+      "return [relayed, seen];");
   EXPECT_THAT(outcome,
               Eq(R"([[["enter",10,20,0],["over",30,40,0],["drop",50,60,["report.pdf"]]],)"
                  R"([["dragover",true],["drop",true],["dragover",false],["drop",false]]])"));
+}
+
+// A service page's own places for files, built as services build them: a "drop files here" box
+// with its own handlers, a transparent file input over a box (which the engine fills by itself),
+// a disabled one, and a part that takes nothing. Each place notes the names and contents it got;
+// the window notes whether each drop's default was prevented by the time it bubbled up.
+constexpr char kUploadPage[] = R"(<!doctype html><body style="margin:0">
+<div id=area style="position:fixed;left:0;top:0;width:200px;height:200px">drop files here</div>
+<input id=picker type=file multiple
+       style="position:fixed;left:300px;top:0;width:200px;height:200px;opacity:0">
+<input id=locked type=file multiple disabled
+       style="position:fixed;left:600px;top:0;width:200px;height:200px;opacity:0">
+<p id=elsewhere style="position:fixed;left:0;top:400px;width:200px;height:100px">nothing here</p>
+<script>
+  window.uploads = []; window.prevented = [];
+  const take = files => Promise.all(Array.from(files, async f => f.name + '=' + await f.text()))
+    .then(named => uploads.push(named));
+  area.addEventListener('dragover', e => e.preventDefault());
+  area.addEventListener('drop', e => { e.preventDefault(); take(e.dataTransfer.files); });
+  for (const input of [picker, locked]) input.addEventListener('change', () => take(input.files));
+  addEventListener('drop', e => prevented.push(e.defaultPrevented));
+</script>)";
+
+// Files dragged in from outside by the engine itself, with the relay in place from the start of
+// the document as the Windows window has it: wherever they land the host hears of the drop, and
+// where the page takes files it gets them. Where nothing takes them, the relay keeps the engine
+// from opening them in place of the page (this Chromium, unlike the Windows engine, never does
+// that by itself, so the default prevented is what shows it).
+TEST(WindowsPageSide, DroppedFilesReachThePagesUploadAreasAndTheHostWhereverTheyLand) {
+  host::TempFolder folder;
+  std::vector<std::string> paths;
+  for (const auto& [name, text] : {std::pair{"drop one.txt", "first"}, {"two.txt", "second"}}) {
+    std::ofstream(folder / name) << text;
+    paths.push_back((folder / name).string());
+  }
+  constexpr char kUploaded[] = R"([["drop one.txt=first","two.txt=second"]])";
+  const struct {
+    const char* name;
+    const char* place;
+    const char* uploads;
+    const char* prevented;
+  } cases[] = {
+      {"the page's drop area", "#area", kUploaded, "[true]"},
+      {"the page's file input", "#picker", kUploaded, "[false]"},
+      {"a disabled file input", "#locked", "[]", "[true]"},
+      {"a part of the page that takes nothing", "#elsewhere", "[]", "[true]"},
+  };
+  auto pages = servedPages();
+  pages.emplace("https://orvex.cloud/upload", ServedPage{.body = kUploadPage});
+  ChromiumHarness browser(kRemote, std::move(pages));
+  const auto relay = browser.standIn().pageCommand("Page.addScriptToEvaluateOnNewDocument",
+                                                   {{"source", recordingRelay()}});
+  ASSERT_TRUE(relay) << relay.error();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(browser.visit("https://orvex.cloud/upload"));
+    browser.dropFiles(c.place, paths);
+    const std::string expected = std::string("[") + c.uploads +
+                                 R"(,[["drop one.txt","two.txt"]],)" + c.prevented +
+                                 R"(,"/upload"])";
+    // Files are read after the drop, a moment later.
+    std::string outcome;
+    for (int tries = 0; tries < 200 && outcome != expected; ++tries) {
+      if (tries > 0) std::this_thread::sleep_for(50ms);
+      outcome = browser.run(
+          "return [uploads, relayed.filter(r => r[0] === 'drop').map(r => r[3]), prevented,"
+          "  location.pathname];");
+    }
+    EXPECT_THAT(outcome, Eq(expected));
+  }
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 // files is reported to the host over the web view's message port, the dropped files beside the
 // last report, which the engine hands to the host with their paths. Drags inside the page (no
 // files) are left alone, and the page's own handlers see every event as before; the only change
-// is that a file dropped anywhere on the page is no longer opened by the engine. Everything it
-// uses is captured before any page script runs.
+// is that a file dropped on the page is no longer opened by the engine. A file input still takes
+// the files dropped on it, as it would without the relay. Everything it uses is captured before
+// any page script runs.
 (function () {
   "use strict";
   if (window !== window.top) return;
@@ -14,6 +15,9 @@
   const postWithFiles = port.postMessageWithAdditionalObjects;
   const listen = EventTarget.prototype.addEventListener;
   const prevent = Event.prototype.preventDefault;
+  const targetOf = Object.getOwnPropertyDescriptor(Event.prototype, "target").get;
+  const inputTypeOf = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "type").get;
+  const disabledOf = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "disabled").get;
   const transferOf = Object.getOwnPropertyDescriptor(DragEvent.prototype, "dataTransfer").get;
   const typesOf = Object.getOwnPropertyDescriptor(DataTransfer.prototype, "types").get;
   const filesOf = Object.getOwnPropertyDescriptor(DataTransfer.prototype, "files").get;
@@ -27,6 +31,17 @@
   function carriesFiles(event) {
     const transfer = transferOf.call(event);
     return transfer !== null && indexOf.call(typesOf.call(transfer), "Files") >= 0;
+  }
+  // The engine fills a file input of the document with the files dropped on it (not one inside a
+  // shadow tree, seen here as its host), but only while no step of the drag has its default
+  // prevented. The getters' own checks tell an input from anything dressed up as one.
+  function overFileInput(event) {
+    try {
+      const target = targetOf.call(event);
+      return inputTypeOf.call(target) === "file" && !disabledOf.call(target);
+    } catch {
+      return false;
+    }
   }
   function report(step, event) {
     const scale = win.devicePixelRatio || 1;
@@ -44,7 +59,7 @@
     "dragenter",
     (event) => {
       if (!carriesFiles(event)) return;
-      prevent.call(event);
+      if (!overFileInput(event)) prevent.call(event);
       if (depth++ === 0) post.call(port, report("enter", event));
     },
     true,
@@ -54,7 +69,7 @@
     "dragover",
     (event) => {
       if (!carriesFiles(event)) return;
-      prevent.call(event);
+      if (!overFileInput(event)) prevent.call(event);
       post.call(port, report("over", event));
     },
     true,
@@ -73,7 +88,7 @@
     "drop",
     (event) => {
       if (!carriesFiles(event)) return;
-      prevent.call(event);
+      if (!overFileInput(event)) prevent.call(event);
       depth = 0;
       postWithFiles.call(port, report("drop", event), filesOf.call(transferOf.call(event)));
     },

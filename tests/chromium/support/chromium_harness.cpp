@@ -49,14 +49,17 @@ bool ChromiumHarness::visit(const std::string& address) {
   return standIn_->waitForLoads(seen, std::chrono::seconds(20));
 }
 
-void ChromiumHarness::click(const std::string& selector) {
+std::pair<double, double> ChromiumHarness::middleOf(const std::string& selector) {
   auto box =
       standIn_->evaluate("(() => { const r = document.querySelector(" + Json(selector).dump() +
                          ").getBoundingClientRect();"
                          " return [r.x + r.width / 2, r.y + r.height / 2]; })()");
-  if (!box || !box->is_array()) throw std::runtime_error("nothing to click at " + selector);
-  const double x = (*box)[0].get<double>();
-  const double y = (*box)[1].get<double>();
+  if (!box || !box->is_array()) throw std::runtime_error("nothing at " + selector);
+  return {(*box)[0].get<double>(), (*box)[1].get<double>()};
+}
+
+void ChromiumHarness::click(const std::string& selector) {
+  const auto [x, y] = middleOf(selector);
   for (const char* type : {"mousePressed", "mouseReleased"}) {
     auto sent = standIn_->pageCommand(
         "Input.dispatchMouseEvent",
@@ -74,6 +77,18 @@ void ChromiumHarness::type(const std::string& text) {
       auto sent = standIn_->pageCommand("Input.dispatchKeyEvent", std::move(event));
       if (!sent) throw std::runtime_error(sent.error());
     }
+  }
+}
+
+void ChromiumHarness::dropFiles(const std::string& selector,
+                                const std::vector<std::string>& paths) {
+  const auto [x, y] = middleOf(selector);
+  // Copy, link or move, as file managers offer their files.
+  const Json data{{"items", Json::array()}, {"files", paths}, {"dragOperationsMask", 1 | 2 | 16}};
+  for (const char* type : {"dragEnter", "dragOver", "drop"}) {
+    auto sent = standIn_->pageCommand("Input.dispatchDragEvent",
+                                      {{"type", type}, {"x", x}, {"y", y}, {"data", data}});
+    if (!sent) throw std::runtime_error(sent.error());
   }
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "opener/recording_launcher.h"
@@ -42,8 +43,14 @@ class ChromiumHarness {
   void click(const std::string& selector);
   // Types `text` key by key into whatever has the keyboard.
   void type(const std::string& text);
+  // A drag of the files at `paths` from outside the view, as the engine gets one from a file
+  // manager: in, over and dropped at the middle of the first element that `selector` finds.
+  void dropFiles(const std::string& selector, const std::vector<std::string>& paths);
 
  private:
+  // The middle of the first element that `selector` finds, in the view's CSS pixels.
+  std::pair<double, double> middleOf(const std::string& selector);
+
   std::shared_ptr<opener::RecordingLauncher> launcher_ =
       std::make_shared<opener::RecordingLauncher>();
   std::shared_ptr<std::map<std::string, ServedPage>> pages_;
