@@ -187,10 +187,12 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
     if (options.userDataFolder && settings.label == kRememberedWindowLabel) {
       geometryFile = std::filesystem::path(*options.userDataFolder) / kWindowGeometryFileName;
     }
-    // Closing ends the web view and the drop target while the window still exists.
+    // Closing ends the web view, the drop target and the badge's timer while the window still
+    // exists.
     auto release = [slot] {
       if (slot->view) slot->view->close();
       slot->drops.reset();
+      slot->unread.reset();
     };
     win::WindowEvents events{
         .resized = [slot](int, int) { layOut(*slot); },
@@ -218,12 +220,19 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
               if (state->openWindows > 0 && --state->openWindows == 0) PostQuitMessage(0);
             },
         .pointerButton = [slot](PointerButton button) { perform(*slot, buttonAction(button)); },
-        .menuCommand = [state, label = settings.label](
-                           WORD command) { state->menus.command(label, command); }};
+        .menuCommand =
+            [state, label = settings.label](WORD command) { state->menus.command(label, command); },
+        .taskbarButton =
+            [slot] {
+              if (slot->unread) slot->unread->buttonCreated();
+            }};
     auto window = win::MainWindow::create(settings, state->context.windowIcon, std::move(events));
     if (!window) return std::unexpected(window.error());
     entry->window = std::move(*window);
     win::declareWindowAppId(entry->window->handle(), appId);
+    if (!settings.skipTaskbar) {
+      entry->unread = std::make_unique<win::UnreadTitles>(entry->window->handle());
+    }
     options.zoom =
         geometryFile ? win::restoreGeometry(*entry->window, settings, *geometryFile) : kDefaultZoom;
 
@@ -249,6 +258,9 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
         slot->siteBar->follow(
             awayFromService(serviceAddress, address, localOrigin(LocalOriginForm::HttpHost)));
       }
+    };
+    options.titleChanged = [slot](const std::string& title) {
+      if (slot->unread) slot->unread->titled(title);
     };
     options.openInBrowser = [state](const std::string& address) { openInBrowser(*state, address); };
     options.fileDrops = nullptr;

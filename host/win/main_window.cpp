@@ -1,6 +1,7 @@
 #include "host/win/main_window.h"
 
 #include "host/win/dpi.h"
+#include "host/win/taskbar_badge.h"
 #include "host/win/text.h"
 #include "host/win/virtual_keys.h"
 #include "host/win/window_class.h"
@@ -44,7 +45,8 @@ MainWindow::MainWindow(const WindowSettings& settings, const WindowIcon& icon, W
       icon_(icon),
       events_(std::move(events)),
       style_(windowStyle(settings)),
-      exStyle_(windowExStyle(settings)) {}
+      exStyle_(windowExStyle(settings)),
+      taskbarButtonCreated_(TaskbarBadge::buttonCreatedMessage()) {}
 
 std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(
     const WindowSettings& settings, const WindowIcon& icon, WindowEvents events) {
@@ -260,6 +262,10 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return DefWindowProcW(window, message, wParam, lParam);
     }
     default:
+      if (message == taskbarButtonCreated_ && taskbarButtonCreated_ != 0) {
+        if (events_.taskbarButton) events_.taskbarButton();
+        return 0;
+      }
       return DefWindowProcW(window_, message, wParam, lParam);
   }
 }

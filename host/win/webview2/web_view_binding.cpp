@@ -10,6 +10,7 @@
 #include "host/win/text.h"
 #include "host/win/unreachable.h"
 #include "host/win/virtual_keys.h"
+#include "host/win/webview2/document_title.h"
 #include "host/win/webview2/environment_options.h"
 #include "host/win/webview2/process_failures.h"
 #include "host/win/webview2/web_requests.h"
@@ -156,6 +157,7 @@ class WebView2View final : public WebView {
       webview_->remove_NewWindowRequested(newWindow_);
       webview_->remove_ContentLoading(contentLoading_);
       webview_->remove_SourceChanged(sourceChanged_);
+      webview_->remove_DocumentTitleChanged(titleChanged_);
     }
     controller_->remove_AcceleratorKeyPressed(acceleratorKey_);
     controller_->remove_ZoomFactorChanged(zoomChanged_);
@@ -172,6 +174,7 @@ class WebView2View final : public WebView {
   EventRegistrationToken acceleratorKey_{};
   EventRegistrationToken sourceChanged_{};
   EventRegistrationToken zoomChanged_{};
+  EventRegistrationToken titleChanged_{};
   // None where the runtime cannot find in page.
   std::shared_ptr<WebViewFind> find_;
   std::shared_ptr<FailedLoads> failedLoads_;
@@ -418,6 +421,10 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(SharedEnviro
           return S_OK;
         });
     webview->add_SourceChanged(changed.get(), &view->sourceChanged_);
+  }
+  if (options.titleChanged) {
+    webview->add_DocumentTitleChanged(titleWatcher(options.titleChanged).get(),
+                                      &view->titleChanged_);
   }
   // Files dropped on the page land in the engine's windows, never in ours: the page reports them
   // (web_view_drops.h). Without a taker the engine refuses them rather than opening the file.

@@ -52,6 +52,9 @@ using NavigationCompleted = Handler<ICoreWebView2NavigationCompletedEventHandler
 using SourceChanged =
     Handler<ICoreWebView2SourceChangedEventHandler, IID_ICoreWebView2SourceChangedEventHandler,
             ICoreWebView2*, ICoreWebView2SourceChangedEventArgs*>;
+using DocumentTitleChanged =
+    Handler<ICoreWebView2DocumentTitleChangedEventHandler,
+            IID_ICoreWebView2DocumentTitleChangedEventHandler, ICoreWebView2*, IUnknown*>;
 using ContextMenuRequested = Handler<ICoreWebView2ContextMenuRequestedEventHandler,
                                      IID_ICoreWebView2ContextMenuRequestedEventHandler,
                                      ICoreWebView2*, ICoreWebView2ContextMenuRequestedEventArgs*>;

@@ -881,6 +881,28 @@ class FakeWebView final
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override { return copyOut(source_, uri); }
+  HRESULT STDMETHODCALLTYPE
+  add_DocumentTitleChanged(ICoreWebView2DocumentTitleChangedEventHandler* handler,
+                           EventRegistrationToken* token) override {
+    runtime_.record("WebView.add_DocumentTitleChanged");
+    titleChanged_.add(handler, token);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_DocumentTitleChanged(EventRegistrationToken token) override {
+    runtime_.record("WebView.remove_DocumentTitleChanged");
+    titleChanged_.remove(token);
+    return S_OK;
+  }
+  // The title as the engine knows it now, which may be later than the event being handled.
+  HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR* title) override {
+    return copyOut(title_, title);
+  }
+  // The engine raises the event only when the title changes.
+  void retitle(const std::wstring& title) {
+    if (title == title_) return;
+    title_ = title;
+    titleChanged_.raise(static_cast<ICoreWebView2*>(this), static_cast<IUnknown*>(nullptr));
+  }
   // The engine's own content: the document's address is about:blank, its origin opaque.
   HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override {
     runtime_.record("WebView.NavigateToString");
@@ -960,6 +982,8 @@ class FakeWebView final
     source_ = uri;
     sourceChanged_.raise(static_cast<ICoreWebView2*>(this),
                          static_cast<ICoreWebView2SourceChangedEventArgs*>(nullptr));
+    // Until the new document names itself, the engine makes its title of the address.
+    retitle(uri);
     auto completed =
         Ref<FakeCompletedArgs>::adopt(new FakeCompletedArgs(runtime_, id, succeeded, status));
     completed_.raise(static_cast<ICoreWebView2*>(this),
@@ -1109,6 +1133,7 @@ class FakeWebView final
     dialogs_.clear();
     processFailed_.clear();
     messages_.clear();
+    titleChanged_.clear();
     requested_.reset();
     newWindow_.reset();
     contentLoading_.reset();
@@ -1157,7 +1182,9 @@ class FakeWebView final
   HandlerList<ICoreWebView2ScriptDialogOpeningEventHandler> dialogs_;
   HandlerList<ICoreWebView2ProcessFailedEventHandler> processFailed_;
   HandlerList<ICoreWebView2WebMessageReceivedEventHandler> messages_;
+  HandlerList<ICoreWebView2DocumentTitleChangedEventHandler> titleChanged_;
   std::wstring source_ = L"about:blank";
+  std::wstring title_ = L"about:blank";
   UINT64 navigations_ = 0;
 };
 
@@ -1553,6 +1580,12 @@ HWND FakeRuntime::engineWindow() const {
 
 void FakeRuntime::postWebMessage(const std::wstring& text, const std::vector<std::wstring>& files) {
   if (webview_ != nullptr) webview_->raiseMessage(text, files);
+}
+
+void FakeRuntime::setTitle(const std::wstring& title) {
+  later([this, title] {
+    if (webview_ != nullptr) webview_->retitle(title);
+  });
 }
 
 void FakeRuntime::failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND kind, int exitCode) {

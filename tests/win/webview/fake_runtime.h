@@ -168,6 +168,11 @@ class FakeRuntime {
   // A page posts `text` to the host's message port, with these files beside it.
   void postWebMessage(const std::wstring& text, const std::vector<std::wstring>& files = {});
 
+  // The page sets its title (document.title): the engine hears of it later and, if the title
+  // differs from the one it has, raises DocumentTitleChanged from the event loop. Run the loop to
+  // have it raised.
+  void setTitle(const std::wstring& title);
+
   // Raises ProcessFailed as the engine does when one of its processes of this kind ends or hangs.
   void failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND kind, int exitCode = 1);
 
