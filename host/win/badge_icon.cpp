@@ -97,9 +97,8 @@ std::vector<std::uint8_t> labelCoverage(const std::wstring& label, int size) {
   const bool measured = width && GetTextMetricsW(dc.get(), &metrics);
   if (measured) {
     const int digits = metrics.tmAscent - metrics.tmInternalLeading;
-    TextOutW(dc.get(), (size - *width + 1) / 2,
-             (size - digits + 1) / 2 - metrics.tmInternalLeading, label.c_str(),
-             static_cast<int>(label.size()));
+    TextOutW(dc.get(), (size - *width + 1) / 2, (size - digits + 1) / 2 - metrics.tmInternalLeading,
+             label.c_str(), static_cast<int>(label.size()));
   }
   GdiFlush();
   std::vector<std::uint8_t> coverage;

@@ -24,7 +24,9 @@ std::wstring unreadDescription(unsigned count) { return std::to_wstring(count) +
 
 }  // namespace
 
-UINT TaskbarBadge::buttonCreatedMessage() { return RegisterWindowMessageW(L"TaskbarButtonCreated"); }
+UINT TaskbarBadge::buttonCreatedMessage() {
+  return RegisterWindowMessageW(L"TaskbarButtonCreated");
+}
 
 void TaskbarBadge::show(const UnreadBadge::Update& update) {
   count_ = update.count;

@@ -38,8 +38,8 @@ void UnreadTitles::schedule(UnreadBadge::Clock::time_point now) {
   // Rounded up, so that the timer does not come before the change is due.
   const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*until - now).count();
   SetTimer(window_, kHeldTimer,
-           static_cast<UINT>(std::clamp<long long>(wait, USER_TIMER_MINIMUM,
-                                                   UnreadBadge::kMinInterval.count())),
+           static_cast<UINT>(
+               std::clamp<long long>(wait, USER_TIMER_MINIMUM, UnreadBadge::kMinInterval.count())),
            &UnreadTitles::timerFired);
 }
 

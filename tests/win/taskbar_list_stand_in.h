@@ -67,8 +67,8 @@ class TaskbarListStandIn {
   int refused = 0;
 
  private:
-  class List final : public ComObject<ITaskbarList3, IID_ITaskbarList, IID_ITaskbarList2,
-                                      IID_ITaskbarList3> {
+  class List final
+      : public ComObject<ITaskbarList3, IID_ITaskbarList, IID_ITaskbarList2, IID_ITaskbarList3> {
    public:
     explicit List(TaskbarListStandIn& shell) : shell_(shell) {}
     HRESULT STDMETHODCALLTYPE HrInit() override {

@@ -72,7 +72,7 @@ TEST(BadgeIcon, TheCountInWhiteOnARoundRedDiscThreeCharactersAtMost) {
     int size;
     std::wstring label;
   } cases[] = {
-      {1, 16, L"1"},     {7, 16, L"7"},       {42, 16, L"42"},   {99, 16, L"99"},
+      {1, 16, L"1"},     {7, 16, L"7"},      {42, 16, L"42"}, {99, 16, L"99"},
       {100, 16, L"99+"}, {9999, 16, L"99+"}, {42, 32, L"42"}, {100, 24, L"99+"},
   };
   for (const auto& c : cases) {
@@ -264,12 +264,13 @@ LRESULT CALLBACK countCaptionToggles(HWND window, UINT message, WPARAM wParam, L
 
 TEST_F(UnreadBadgeTest, TheButtonFlashesWhenTheCountGrowsWhileThePersonIsInAnotherWindow) {
   shell.createButton(window());
-  HWND elsewhere = CreateWindowExW(0, L"STATIC", L"elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
-                                   0, 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND elsewhere =
+      CreateWindowExW(0, L"STATIC", L"elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(elsewhere, nullptr);
   int toggles = 0;
-  ASSERT_TRUE(SetWindowSubclass(window(), countCaptionToggles, 1,
-                                reinterpret_cast<DWORD_PTR>(&toggles)));
+  ASSERT_TRUE(
+      SetWindowSubclass(window(), countCaptionToggles, 1, reinterpret_cast<DWORD_PTR>(&toggles)));
   const auto bringForward = [&](HWND front) {
     SetForegroundWindow(front);
     test::runPendingMessages();
