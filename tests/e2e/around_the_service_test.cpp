@@ -243,7 +243,16 @@ TEST(ContextMenu, OffersTheBrowserForALinkAndNothingThatWouldDoNothing) {
   closeMenu(app);
   const auto page = rightClick(app, "#text");
   EXPECT_THAT(page, ::testing::Contains("_Reload"));
+  // No address bar: the page's own menu shows and copies its address.
+  ASSERT_THAT(page, ::testing::Contains("Copy Page _Address"));
+  EXPECT_THAT(web, ::testing::Not(::testing::Contains("Copy Page _Address")));
+  gtk_menu_item_activate(GTK_MENU_ITEM(menuItem(shownMenu(), "Copy Page _Address")));
   closeMenu(app);
+  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  ASSERT_TRUE(app.waitUntil([&] { return gtk_clipboard_wait_is_text_available(clipboard); }));
+  gchar* copied = gtk_clipboard_wait_for_text(clipboard);
+  EXPECT_STREQ(copied, server.url("/").c_str());
+  g_free(copied);
 }
 
 TEST(Spelling, AMisspelledWordOffersSuggestions) {
