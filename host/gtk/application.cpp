@@ -13,6 +13,7 @@
 #include "host/gtk/find_bar.h"
 #include "host/gtk/launcher_badge.h"
 #include "host/gtk/link_hand_out.h"
+#include "host/gtk/load_progress.h"
 #include "host/gtk/local_scheme.h"
 #include "host/gtk/main_window.h"
 #include "host/gtk/native.h"
@@ -215,6 +216,7 @@ std::expected<std::unique_ptr<Application::Native>, std::string> buildNative(Bui
                                      .serviceAddress = settings.url,
                                      .localOrigin = localOriginAddress(),
                                      .openInBrowser = openInBrowser});
+    content = addLoadProgress(content, entry->view);
     gtk_container_add(GTK_CONTAINER(entry->window), addMenuBarSlot(content, &entry->menuSlot));
     g_signal_connect(entry->window, "destroy", G_CALLBACK(windowDestroyed), native.get());
     g_signal_connect(entry->window, "destroy", G_CALLBACK(forgetDestroyedWindow), entry.get());

@@ -17,6 +17,7 @@
 #include "tests/e2e/support/loopback_server.h"
 #include "tests/e2e/support/pointer.h"
 #include "tests/e2e/support/toplevels.h"
+#include "tests/e2e/support/widgets.h"
 
 namespace orvex::testing {
 namespace {
@@ -253,6 +254,34 @@ TEST(ContextMenu, OffersTheBrowserForALinkAndNothingThatWouldDoNothing) {
   gchar* copied = gtk_clipboard_wait_for_text(clipboard);
   EXPECT_STREQ(copied, server.url("/").c_str());
   g_free(copied);
+}
+
+// The window has no address bar or spinner: a bar along the top says that a page is loading.
+TEST(LoadProgress, ShowsWhileAPageLoadsAndGoesWhenItHasLoaded) {
+  LoopbackServer server;
+  auto hold = std::make_shared<std::atomic<bool>>(true);
+  server.serve("/", {"text/html", "<!doctype html><title>first</title>"});
+  server.serve("/slow", {"text/html", "<!doctype html><title>slow</title><img src=/picture>"});
+  server.serve("/picture", {"image/png", std::string(4096, 'x'), "", true, hold});
+  AppHarness app({.url = server.url("/")});
+  ASSERT_TRUE(app.waitForLoad());
+  GtkWidget* window = GTK_WIDGET(app.mainWindow().window);
+  GtkWidget* bar = findNamed(window, "orvex-load-progress");
+  ASSERT_NE(bar, nullptr);
+  app.pump(300ms);
+  EXPECT_FALSE(gtk_widget_get_visible(bar));
+
+  webkit_web_view_load_uri(app.view(), server.url("/slow").c_str());
+  EXPECT_TRUE(app.waitUntil(
+      [&] {
+        return gtk_widget_get_mapped(bar) &&
+               gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar)) > 0.0;
+      },
+      5s))
+      << "no sign that the page is loading";
+  *hold = false;
+  EXPECT_TRUE(app.waitUntil([&] { return !gtk_widget_get_visible(bar); }, 10s));
+  EXPECT_EQ(app.eval("document.title"), "\"slow\"");
 }
 
 TEST(Spelling, AMisspelledWordOffersSuggestions) {
