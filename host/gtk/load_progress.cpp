@@ -55,8 +55,9 @@ GtkWidget* addLoadProgress(GtkWidget* content, WebKitWebView* view) {
   // the pointer from it.
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), bar);
   gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), bar, TRUE);
-  g_object_set_data_full(G_OBJECT(bar), kProgressKey, new Progress{bar},
-                         +[](gpointer p) { delete static_cast<Progress*>(p); });
+  g_object_set_data_full(
+      G_OBJECT(bar), kProgressKey, new Progress{bar},
+      +[](gpointer p) { delete static_cast<Progress*>(p); });
   // Tied to the bar, so that the view's last notices after the bar went reach nothing.
   g_signal_connect_object(view, "notify::estimated-load-progress", G_CALLBACK(update), bar,
                           GConnectFlags{});
