@@ -428,4 +428,10 @@ void PermissionPrompts::askToDownload(WebKitWebView* view,
 
 void PermissionPrompts::dismissed(const std::string& origin) { dismissals_.count(origin); }
 
+AskingOrigin dialogCaller(WebKitWebView* view) {
+  ViewQuestions* questions = questionsOf(view);
+  if (questions == nullptr) return {};
+  return questions->frames.takeLast(AskKind::Dialog, AskingFrames::Clock::now());
+}
+
 }  // namespace orvex::host::gtk

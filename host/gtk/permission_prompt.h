@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "host/guards/asking_frames.h"
 #include "host/guards/permission_questions.h"
 #include "host/guards/site_permissions.h"
 
@@ -47,5 +48,10 @@ class PermissionPrompts {
   SitePermissionStore store_;
   Dismissals dismissals_;
 };
+
+// The frame of `view` whose call brought the dialog the engine shows now, as the frames
+// announce their calls on the questions' channel (see AskingFrames::takeLast); Unannounced for a
+// view not watched. Every dialog announcement of the view is used up.
+AskingOrigin dialogCaller(WebKitWebView* view);
 
 }  // namespace orvex::host::gtk

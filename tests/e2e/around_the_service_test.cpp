@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/window/close_requests.h"
 #include "tests/e2e/support/app_harness.h"
 #include "tests/e2e/support/call_outcome.h"
 #include "tests/e2e/support/download_folder.h"
@@ -328,7 +329,8 @@ TEST(ScriptDialogs, NameThePageAndASeriesCanBeStoppedFromTheDialog) {
                      "window.done = [n, confirm('sure?'), prompt('name?')]; }); true"),
             "true");
   ASSERT_TRUE(app.waitUntil([] { return pageDialog() != nullptr; }));
-  EXPECT_NE(labelTexts(pageDialog()).find(origin + " says\nagain 0"), std::string::npos)
+  EXPECT_EQ(labelTexts(pageDialog()).rfind(origin + " says\n", 0), 0U) << labelTexts(pageDialog());
+  EXPECT_NE(labelTexts(pageDialog()).find("\nagain 0\n"), std::string::npos)
       << labelTexts(pageDialog());
   EXPECT_EQ(checkButtonIn(pageDialog()), nullptr) << "the first dialog is an ordinary one";
   GtkWidget* first = pageDialog();
@@ -381,6 +383,8 @@ TEST_P(ClosingWithUnsavedWork, ThePageAsksAndCannotHoldTheWindow) {
   ASSERT_TRUE(app.waitUntil([] { return pageDialog() != nullptr; })) << "the page was not asked";
   EXPECT_NE(labelTexts(pageDialog()).find("Leave this page?"), std::string::npos);
   if (GetParam().firstAnswer == GTK_RESPONSE_NONE) {
+    // Once the question has been seen: a request right away is the same click as the first.
+    app.pump(std::chrono::duration_cast<std::chrono::milliseconds>(host::CloseRequests::kMoment));
     gtk_window_close(GTK_WINDOW(window));
   } else {
     Pointer(app).clickCentre(

@@ -320,6 +320,11 @@ TEST(Downloads, ClosingTheWindowWhileOneRunsAsksAndQuittingLeavesNothingBehind) 
   // Quit: the window goes, and so do the placeholder and what had arrived.
   gtk_window_close(GTK_WINDOW(window));
   ASSERT_TRUE(app.waitUntil([] { return quitQuestion() != nullptr; }));
+  // A second request at once is the same double click, not an answer to the question.
+  gtk_window_close(GTK_WINDOW(window));
+  app.pump(300ms);
+  ASSERT_FALSE(gone) << "a quick second request quit before the question was seen";
+  ASSERT_NE(quitQuestion(), nullptr);
   Pointer(app).clickCentre(
       gtk_dialog_get_widget_for_response(GTK_DIALOG(quitQuestion()), GTK_RESPONSE_ACCEPT));
   ASSERT_TRUE(app.waitUntil([&] { return gone; }));

@@ -87,6 +87,9 @@ void LoopbackServer::answer(int client) {
       page = it->second;
     }
   }
+  while (page.holdBack && *page.holdBack && !stopping_) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   const std::size_t announced = page.breakOff ? page.body.size() * 2 : page.body.size();
   std::string response = "HTTP/1.1 " + status + "\r\nContent-Type: " + page.contentType +
                          "\r\nContent-Length: " + std::to_string(announced) + "\r\n" +

@@ -25,6 +25,8 @@ class LoopbackServer {
     // the client sees the response fail midway; while `*holdOpen` is true it waits first.
     bool breakOff = false;
     std::shared_ptr<std::atomic<bool>> holdOpen = {};
+    // While `*holdBack` is true nothing is sent, so a load of the page stays under way.
+    std::shared_ptr<std::atomic<bool>> holdBack = {};
   };
 
   // port 0 picks a free port.
