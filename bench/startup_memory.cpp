@@ -6,7 +6,8 @@
 // - Memory: the proportional set size (PSS) of the whole process tree (the program and the
 //   engine's web and network processes) once the page has loaded and the tree has settled.
 //   PSS shares each shared page out among the processes that map it, so the sum over the tree
-//   counts every page once.
+//   counts every page once. The sandbox's price is also given as the tree's private memory,
+//   which other programs on the machine do not move.
 //
 // Both run with the engine's sandbox on, the program because it turns it on wherever bubblewrap
 // can run, the floor because it is told to (bare_view --sandbox): the ratio compares what the
@@ -17,12 +18,12 @@
 //
 // The programs run in turn, each with a profile that one unmeasured run has already made, so
 // that all start as they would on a person's machine on any day but the first.
-#include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -69,19 +70,27 @@ constexpr const char* kPage = R"(<!doctype html><meta charset="utf-8"><title>Ben
   addEventListener("load", () => fetch("/loaded"));
 </script>)";
 
-// In kilobytes, as the kernel reports it.
-long pssOf(pid_t pid) {
+// A process's memory, in kilobytes as the kernel reports it: its share of every page it maps
+// (PSS), and the pages no other process maps (private). PSS moves with whatever else on the
+// machine maps the same libraries, other engines' processes above all; the private part does not.
+struct Memory {
+  long pss = 0;
+  long own = 0;
+};
+
+Memory memoryOf(pid_t pid) {
   std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
   std::string field;
-  long kilobytes = 0;
+  Memory memory;
   while (rollup >> field) {
-    if (field == "Pss:") {
-      rollup >> kilobytes;
-      return kilobytes;
+    long kilobytes = 0;
+    if (field == "Pss:" && rollup >> kilobytes) memory.pss = kilobytes;
+    if ((field == "Private_Clean:" || field == "Private_Dirty:") && rollup >> kilobytes) {
+      memory.own += kilobytes;
     }
     rollup.ignore(4096, '\n');
   }
-  return 0;
+  return memory;
 }
 
 // Which of the tree's parts a process is: the engine names its helper processes.
@@ -103,7 +112,8 @@ Part partOf(pid_t pid, pid_t root) {
 struct Run {
   double startUpMs = 0;
   double pssMb = 0;
-  double partMb[kParts] = {};  // by Part
+  double privateMb = 0;
+  double partMb[kParts] = {};  // PSS by Part
 };
 
 // One start of `program`: the time until the page reported its load, then the tree's memory.
@@ -120,14 +130,14 @@ std::optional<Run> measure(const std::string& program, const std::vector<std::st
   Run run;
   run.startUpMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   std::this_thread::sleep_for(kSettle);
-  long kilobytes = 0;
   const std::vector<pid_t> tree = processTree(process.pid());
   for (pid_t pid : tree) {
-    const long own = pssOf(pid);
-    kilobytes += own;
-    run.partMb[static_cast<int>(partOf(pid, process.pid()))] += static_cast<double>(own) / 1024.0;
+    const Memory memory = memoryOf(pid);
+    run.pssMb += static_cast<double>(memory.pss) / 1024.0;
+    run.privateMb += static_cast<double>(memory.own) / 1024.0;
+    run.partMb[static_cast<int>(partOf(pid, process.pid()))] +=
+        static_cast<double>(memory.pss) / 1024.0;
   }
-  run.pssMb = static_cast<double>(kilobytes) / 1024.0;
   // The engine's processes go when the program does; wait until they have, so that the next
   // start has the machine to itself.
   kill(process.pid(), SIGTERM);
@@ -174,17 +184,20 @@ int main() {
         return 1;
       }
       if (i >= 0) s->runs.push_back(*run);  // the first run makes the profile
-      std::printf("%s run %d: %.0f ms, %.1f MB\n", s->name, i + 1, run->startUpMs, run->pssMb);
+      std::printf("%s run %d: %.0f ms, %.1f MB (%.1f MB private)\n", s->name, i + 1, run->startUpMs,
+                  run->pssMb, run->privateMb);
     }
   }
 
   const auto figure = [](const Subject& s, double Run::*field) {
     std::vector<double> values;
+    values.reserve(s.runs.size());
     for (const Run& r : s.runs) values.push_back(r.*field);
     return median(values);
   };
   const auto partFigure = [](const Subject& s, int part) {
     std::vector<double> values;
+    values.reserve(s.runs.size());
     for (const Run& r : s.runs) values.push_back(r.partMb[part]);
     return median(values);
   };
@@ -212,14 +225,15 @@ int main() {
   for (const auto& [with, without] : {std::pair{&orvex, &orvexOpen}, std::pair{&bare, &bareOpen}}) {
     const double ms = figure(*with, &Run::startUpMs);
     const double msOpen = figure(*without, &Run::startUpMs);
-    const double mb = figure(*with, &Run::pssMb);
-    const double mbOpen = figure(*without, &Run::pssMb);
+    const double mb = figure(*with, &Run::privateMb);
+    const double mbOpen = figure(*without, &Run::privateMb);
     std::printf(
         "the engine's sandbox in the %s, median of %d: start-up %+.0f ms (%.0f against %.0f ms "
-        "without it, ratio %.2f); process-tree PSS %+.1f MB (%.1f against %.1f MB), of which "
-        "bubblewrap and the D-Bus proxy %.1f MB\n",
+        "without it, ratio %.2f); process-tree private memory %+.1f MB (%.1f against %.1f MB), "
+        "PSS %+.1f MB, of which bubblewrap and the D-Bus proxy %.1f MB\n",
         with == &orvex ? "program" : "floor", kRuns, ms - msOpen, ms, msOpen, ms / msOpen,
-        mb - mbOpen, mb, mbOpen, partFigure(*with, static_cast<int>(Part::Sandbox)));
+        mb - mbOpen, mb, mbOpen, figure(*with, &Run::pssMb) - figure(*without, &Run::pssMb),
+        partFigure(*with, static_cast<int>(Part::Sandbox)));
   }
   for (const Subject* s : {&bare, &orvex, &bareOpen, &orvexOpen}) {
     std::filesystem::remove_all(s->dataFolder);

@@ -114,7 +114,7 @@ SandboxProbe::~SandboxProbe() {
 SandboxProbe SandboxProbe::start(const SandboxSetup& setup) {
   std::array<int, 2> ends{};
   if (pipe2(ends.data(), O_CLOEXEC) != 0) {
-    return SandboxProbe(-1, -1, "bubblewrap cannot be asked: " + describe(errno));
+    return {-1, -1, "bubblewrap cannot be asked: " + describe(errno)};
   }
   // What the engine asks of bubblewrap for a web process: new namespaces of every kind (a user
   // namespace too, where the program is not privileged), a /proc and /dev of their own, and a
@@ -153,12 +153,11 @@ SandboxProbe SandboxProbe::start(const SandboxSetup& setup) {
   close(ends[1]);
   if (spawned != 0) {
     close(ends[0]);
-    return SandboxProbe(-1, -1,
-                        spawned == ENOENT
-                            ? setup.bubblewrap + " is not installed"
-                            : setup.bubblewrap + " cannot start: " + describe(spawned));
+    return {-1, -1,
+            spawned == ENOENT ? setup.bubblewrap + " is not installed"
+                              : setup.bubblewrap + " cannot start: " + describe(spawned)};
   }
-  return SandboxProbe(pid, ends[0], {});
+  return {pid, ends[0], {}};
 }
 
 std::expected<void, std::string> SandboxProbe::result(std::chrono::milliseconds limit) {

@@ -115,8 +115,9 @@ class EngineSandbox : public ::testing::Test {
     std::ofstream(downloadedFile()) << "the person's file";
   }
 
-  std::string cookieFile() const {
-    return std::string(std::getenv("XDG_DATA_HOME")) + "/com.kalmora.desktop/cookies.sqlite";
+  static std::string cookieFile() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    return std::string(data != nullptr ? data : "") + "/com.kalmora.desktop/cookies.sqlite";
   }
   std::string downloadedFile() const { return downloads.path() + "/earlier.txt"; }
 

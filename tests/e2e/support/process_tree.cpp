@@ -40,7 +40,7 @@ std::vector<pid_t> processTree(pid_t root) {
   std::multimap<pid_t, pid_t> children;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
-    if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+    if (name.empty() || !std::ranges::all_of(name, ::isdigit)) continue;
     const pid_t pid = std::stoi(name);
     if (auto parent = parentOf(pid)) children.emplace(*parent, pid);
   }

@@ -40,7 +40,7 @@ TEST(SandboxProbe, AnswersWithOneShortLineOfWhyNot) {
        "bwrap: Creating new namespace failed: Operation not permitted"},
       {"silent", "exit 3", "bubblewrap ended with code 3"},
       {"killed", "kill -9 $$", "bubblewrap ended by signal 9"},
-      {"control", "printf 'bwrap:\\033[31m red\\r\\tend\\n' >&2; exit 1", "bwrap: [31m red  end"},
+      {"control", R"(printf 'bwrap:\033[31m red\r\tend\n' >&2; exit 1)", "bwrap: [31m red  end"},
       {"long", "printf 'x%.0s' $(seq 5000) >&2; exit 1", std::string(240, 'x')},
       {"letters", "printf 'a' >&2; printf '\\303\\251%.0s' $(seq 200) >&2; exit 1", accented},
       {"hangs", "exec sleep 30", "bubblewrap did not answer within 300 ms"},
