@@ -86,6 +86,13 @@ struct WebProcessView {
   bool seesDownloads = false;
 };
 
+void PrintTo(const WebProcessView& v, std::ostream* out) {
+  *out << "{between " << ::testing::PrintToString(v.between) << ", own mounts "
+       << v.ownMountNamespace << ", own network " << v.ownNetwork << ", sees the system "
+       << v.seesSystem << ", the cookies " << v.seesCookies << ", the downloads " << v.seesDownloads
+       << "}";
+}
+
 // Every web process under `root`, as it runs.
 std::vector<WebProcessView> viewsOfWebProcesses(pid_t root, const std::string& cookies,
                                                 const std::string& download) {
