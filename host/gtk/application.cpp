@@ -20,6 +20,7 @@
 #include "host/gtk/page_keys.h"
 #include "host/gtk/pixbuf_decoder.h"
 #include "host/gtk/remembered_geometry.h"
+#include "host/gtk/sandbox_probe.h"
 #include "host/gtk/site_bar.h"
 #include "host/gtk/unreachable.h"
 #include "host/gtk/web_view_setup.h"
@@ -147,6 +148,8 @@ gboolean endOnSignal(gpointer data) {
 std::expected<std::unique_ptr<Application::Native>, std::string> buildNative(Builder builder,
                                                                              AppContext context) {
   DesktopInstance::nameProgram(context.settings.appIdentifier);
+  // Asked while the window system starts; answered before the first web process.
+  SandboxProbe sandbox = SandboxProbe::start();
   if (!gtk_init_check(nullptr, nullptr)) {
     return std::unexpected(std::string("the windowing system is not available"));
   }
@@ -157,7 +160,7 @@ std::expected<std::unique_ptr<Application::Native>, std::string> buildNative(Bui
   auto native = std::make_unique<Application::Native>(std::move(context), std::move(builder));
   native->instance = std::move(instance);
   const auto profile = profileFolder(native->context.settings.appIdentifier);
-  native->webContext = createWebContext(profile);
+  native->webContext = createWebContext(profile, sandbox.result());
   native->desktop = std::make_unique<DesktopServices>(
       native->webContext.get(), profile, native->context.product.name,
       native->context.settings.appIdentifier, [native = native.get()](const std::string& path) {

@@ -14,19 +14,19 @@ extern char** environ;
 namespace orvex::testing {
 
 ProgramProcess::ProgramProcess(const std::string& path, const std::vector<std::string>& arguments,
-                               const std::string& errorFile) {
+                               const std::string& errorsFile) {
   std::vector<char*> argv{const_cast<char*>(path.c_str())};
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (!errorFile.empty()) {
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!errorsFile.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
   }
-  const int started = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (started != 0) throw std::runtime_error("cannot start " + path);
+  if (spawned != 0) throw std::runtime_error("cannot start " + path);
 }
 
 ProgramProcess::~ProgramProcess() {

@@ -12,9 +12,9 @@ namespace orvex::testing {
 // The built program started as its own process, as a user would start it.
 class ProgramProcess {
  public:
-  // `errorFile`: where its standard error goes; empty: the test's own.
+  // `errorsFile`: where its standard error goes, made anew; empty: the test's own.
   ProgramProcess(const std::string& path, const std::vector<std::string>& arguments,
-                 const std::string& errorFile = {});
+                 const std::string& errorsFile = {});
   ~ProgramProcess();  // kills the process if it is still running
   ProgramProcess(const ProgramProcess&) = delete;
   ProgramProcess& operator=(const ProgramProcess&) = delete;
