@@ -3,7 +3,7 @@
 # tests/packaging/hardening_test.cpp checks the Linux program and tests/win/exe_resources_test.cpp
 # the Windows one.
 #
-# Every build gets the flags that cost nothing at -O0, so the tests run the code that ships.
+# Every build gets the flags that work at -O0 too, so the tests run with the protections that ship.
 # FORTIFY only acts on optimised code, and glibc warns (here: fails) without optimisation, so
 # it belongs to the optimised configurations alone.
 set(ORVEX_OPTIMISED_CONFIG "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
