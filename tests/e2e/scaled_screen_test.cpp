@@ -5,12 +5,11 @@
 // tests run on an X server of their own of that size, started before that (ctest runs each test
 // in a process of its own).
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>

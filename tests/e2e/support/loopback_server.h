@@ -25,6 +25,8 @@ class LoopbackServer {
     // the client sees the response fail midway; while `*holdOpen` is true it waits first.
     bool breakOff = false;
     std::shared_ptr<std::atomic<bool>> holdOpen = {};
+    // The status line's code and text ("302 Found" with a Location header redirects).
+    std::string status = "200 OK";
   };
 
   // port 0 picks a free port.
