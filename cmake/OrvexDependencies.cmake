@@ -3,6 +3,7 @@ find_package(PkgConfig REQUIRED)
 if(NOT CMAKE_CROSSCOMPILING)
   pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlidec libbrotlienc)
   find_package(nlohmann_json 3.10 REQUIRED)
+  pkg_check_modules(PSL REQUIRED IMPORTED_TARGET libpsl)
   if(ORVEX_BACKEND STREQUAL "gtk")
     pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 gio-2.0)
     # GModule's pkg-config file, reached through libsoup's, makes every program export all of its

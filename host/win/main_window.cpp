@@ -273,11 +273,20 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void MainWindow::fillSizeLimits(MINMAXINFO& limits) const {
   const unsigned dpi = windowDpi(window_);
   if (settings_.minWidth || settings_.minHeight) {
-    const SIZE min =
+    const SIZE outer =
         outerSizeForClient(scaled(settings_.minWidth.value_or(0), dpi),
                            scaled(settings_.minHeight.value_or(0), dpi), style_, exStyle_, dpi);
-    if (settings_.minWidth) limits.ptMinTrackSize.x = min.cx;
-    if (settings_.minHeight) limits.ptMinTrackSize.y = min.cy;
+    Size min{outer.cx, outer.cy};
+    // A minimum larger than the monitor would keep part of the window out of reach.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) {
+      const RECT& work = monitor.rcWork;
+      min = fittedTo(min, {work.left, work.top, work.right - work.left, work.bottom - work.top},
+                     Size{});
+    }
+    if (settings_.minWidth) limits.ptMinTrackSize.x = min.width;
+    if (settings_.minHeight) limits.ptMinTrackSize.y = min.height;
   }
   if (settings_.maxWidth || settings_.maxHeight) {
     const SIZE max =

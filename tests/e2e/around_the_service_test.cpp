@@ -157,6 +157,74 @@ TEST(LeavingTheService, ABarSaysWhereTheWindowIsOffersTheBrowserAndLeadsBack) {
   EXPECT_TRUE(app.waitUntil([&] { return siteBar(app) == nullptr; }));
 }
 
+// The real pointer on the middle of the first line of the page's element `id`.
+void clickLink(AppHarness& app, const std::string& id) {
+  const Json box = Json::parse(app.eval("(() => { const r = document.getElementById('" + id +
+                                        "').getBoundingClientRect(); return [r.left + 20, r.top + "
+                                        "r.height / 2]; })()"),
+                               nullptr, false);
+  ASSERT_TRUE(box.is_array()) << id;
+  Pointer(app).clickAt(GTK_WIDGET(app.view()), static_cast<int>(box[0].get<double>()),
+                       static_cast<int>(box[1].get<double>()));
+}
+
+std::string linkPage(const std::string& title, const std::string& id, const std::string& to) {
+  return "<!doctype html><title>" + title +
+         "</title><style>a { display: block; padding: 8px; font-size: 20px }</style><a id=\"" + id +
+         "\" href=\"" + to + "\">" + id + "</a>";
+}
+
+// A service with subdomains: names under "localhost" reach this machine, and the public suffix
+// list, which does not know "localhost", makes "app.localhost" a registrable domain. The
+// service's start page sends the window on to "www." by script, as services do, and a link of
+// its sends it away through an address of its own that redirects.
+TEST(LeavingTheService, ItsOwnSubdomainsShowNoBarAndBackLeadsToTheLastPageOfIt) {
+  LoopbackServer server;
+  LoopbackServer other;
+  const std::string port = std::to_string(server.port());
+  const std::string www = "http://www.app.localhost:" + port;
+  const std::string accounts = "http://accounts.app.localhost:" + port;
+  server.serve(
+      "/", {"text/html", "<!doctype html><script>location.replace('" + www + "/inbox')</script>"});
+  server.serve("/inbox", {"text/html", linkPage("inbox", "settings", accounts + "/settings")});
+  const std::string settings = linkPage("settings", "away", accounts + "/sso");
+  server.serve("/settings", {"text/html", settings});
+  server.serve("/settings/privacy", {"text/html", settings});
+  server.serve("/sso", {.contentType = "text/plain",
+                        .body = "",
+                        .headers = "Location: " + other.url("/elsewhere") + "\r\n",
+                        .status = "302 Found"});
+  other.serve("/elsewhere", {"text/html", "<!doctype html><title>elsewhere</title>"});
+  const auto title = [](AppHarness& app) { return app.eval("document.title"); };
+
+  AppHarness app({.url = "http://app.localhost:" + port + "/"});
+  ASSERT_TRUE(app.waitUntil([&] { return title(app) == "\"inbox\""; }));
+  app.pump(300ms);
+  EXPECT_EQ(siteBar(app), nullptr) << "www. of the service shows a bar";
+
+  clickLink(app, "settings");
+  ASSERT_TRUE(app.waitUntil([&] { return title(app) == "\"settings\""; }));
+  // Moving on within the page, as a page of an application does.
+  app.eval("history.pushState({}, '', '/settings/privacy')");
+  app.pump(300ms);
+  EXPECT_EQ(siteBar(app), nullptr) << "accounts. of the service shows a bar";
+
+  clickLink(app, "away");
+  ASSERT_TRUE(app.waitUntil([&] { return title(app) == "\"elsewhere\""; }));
+  ASSERT_TRUE(app.waitUntil([&] { return siteBar(app) != nullptr; })) << "no bar elsewhere";
+  app.pump(300ms);
+  EXPECT_EQ(labelsOf(siteBar(app)),
+            "http://127.0.0.1:" + std::to_string(other.port()) + "|Not secure|");
+
+  Pointer(app).clickCentre(findButton(siteBar(app), "Back to Orvex"));
+  ASSERT_TRUE(app.waitUntil([&] { return title(app) == "\"settings\""; }));
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(app.view())), accounts + "/settings/privacy");
+  EXPECT_TRUE(app.waitUntil([&] { return siteBar(app) == nullptr; }));
+  int starts = 0;
+  for (const std::string& request : server.requests()) starts += request == "/" ? 1 : 0;
+  EXPECT_EQ(starts, 1) << "Back to Orvex went to the start address";
+}
+
 // The engine's context menu, as it pops up.
 GtkWidget* shownMenu() {
   GList* list = gtk_window_list_toplevels();

@@ -83,8 +83,8 @@ void LoopbackServer::answer(int client) {
     std::lock_guard lock(mutex_);
     requests_.push_back(target);
     if (auto it = pages_.find(path); it != pages_.end()) {
-      status = "200 OK";
       page = it->second;
+      status = page.status;
     }
   }
   while (page.holdBack && *page.holdBack && !stopping_) {

@@ -27,6 +27,8 @@ class LoopbackServer {
     std::shared_ptr<std::atomic<bool>> holdOpen = {};
     // While `*holdBack` is true nothing is sent, so a load of the page stays under way.
     std::shared_ptr<std::atomic<bool>> holdBack = {};
+    // The status line's code and text ("302 Found" with a Location header redirects).
+    std::string status = "200 OK";
   };
 
   // port 0 picks a free port.

@@ -172,6 +172,9 @@ TEST_F(WindowFeaturesTest, TheBarShowsWhereThePageIsWhileItIsNotTheServices) {
     bool openable;
   } cases[] = {
       {L"https://orvex.cloud/files/1", false, "", false, false},
+      // The service's own subdomains, by the public suffix list.
+      {L"https://www.orvex.cloud/inbox", false, "", false, false},
+      {L"http://www.orvex.cloud/inbox", true, "http://www.orvex.cloud", true, true},
       {L"http://plain.example/page", true, "http://plain.example", true, true},
       {L"https://other.example:8443/x?y", true, "https://other.example:8443", false, true},
       {L"http://orvex.localhost/index.html", false, "", false, false},
@@ -200,8 +203,10 @@ TEST_F(WindowFeaturesTest, TheBarShowsWhereThePageIsWhileItIsNotTheServices) {
   ASSERT_TRUE(launcher->waitForRecords(1, std::chrono::seconds(10)));
   EXPECT_EQ(launcher->records().at(0).targets,
             std::vector<std::string>{"https://other.example/deep/page"});
+  // Back to the last page of the service's site the window showed, not its start.
   SendMessageW(bar.backButton(), BM_CLICK, 0, 0);
-  EXPECT_EQ(count("WebView.Navigate https://orvex.cloud/"), 1u);
+  EXPECT_EQ(count("WebView.Navigate https://www.orvex.cloud/inbox"), 1u);
+  EXPECT_EQ(count("WebView.Navigate https://orvex.cloud/"), 0u);
   runtime.navigate(kService);
   EXPECT_FALSE(bar.isShown());
   EXPECT_EQ(runtime.bounds.top, 0);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/window/away_from_service.h"
+#include "host/window/public_suffix_list.h"
 #include "host/window/unreachable_page.h"
 
 namespace orvex::host {
@@ -28,15 +29,17 @@ TEST(AwayFromService, NamesWhereThePageIsWheneverItIsNotTheServicesOwn) {
       {"https://accounts.example/sign-in",
        AwayFromService{"https://accounts.example", false, true}},
       {"http://orvex.cloud/", AwayFromService{"http://orvex.cloud", true, true}},
-      {"https://orvex.cloud:8443/", AwayFromService{"https://orvex.cloud:8443", false, true}},
+      {"https://www.orvex.cloud/", std::nullopt},
+      {"https://other.cloud/", AwayFromService{"https://other.cloud", false, true}},
       {"https://orvex.cloud.evil.example/",
        AwayFromService{"https://orvex.cloud.evil.example", false, true}},
       {"data:text/html,<h1>orvex</h1>", AwayFromService{"data:", false, false}},
       {"file:///etc/passwd", AwayFromService{"file:", false, false}},
       {"orvex://localhostile/", AwayFromService{"orvex:", false, false}},
   };
+  const ServiceSite service(kService, PublicSuffixList::system());
   for (const auto& c : cases) {
-    const auto away = awayFromService(kService, c.shown, kLocal);
+    const auto away = awayFromService(service, c.shown, kLocal);
     ASSERT_EQ(away.has_value(), c.expected.has_value()) << c.shown;
     if (!away) continue;
     EXPECT_EQ(away->where, c.expected->where) << c.shown;
@@ -44,7 +47,7 @@ TEST(AwayFromService, NamesWhereThePageIsWheneverItIsNotTheServicesOwn) {
     EXPECT_EQ(away->openableInBrowser, c.expected->openableInBrowser) << c.shown;
   }
   // The Windows form of the local origin is a web address.
-  EXPECT_EQ(awayFromService(kService, "http://orvex.localhost/", "http://orvex.localhost"),
+  EXPECT_EQ(awayFromService(service, "http://orvex.localhost/", "http://orvex.localhost"),
             std::nullopt);
 }
 
