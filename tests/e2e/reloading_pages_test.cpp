@@ -29,8 +29,9 @@ using ::testing::ElementsAre;
 // The documents a hostile page goes through, one after another.
 constexpr int kDocuments = 6;
 
-// Each document ("/?n=<n>") starts `what(n)` in a hidden frame and then sets its own address to
-// the next one; the last says it is done. Nothing of it waits for the person.
+// Each document ("/?n=<n>") loads `frameSource` (a script expression of n) into a hidden frame,
+// which starts a download, and then sets its own address to the next one; the last says it is
+// done. Nothing of it waits for the person.
 std::string relocatingPage(const std::string& frameSource) {
   return R"(<!doctype html><title>again</title><iframe id="f" style="display: none"></iframe>
 <script>
@@ -145,11 +146,11 @@ TEST_P(DownloadsOfARelocatingPage, GetOneFreeDownloadForAllItsDocuments) {
   EXPECT_EQ(messageDialog(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, DownloadsOfARelocatingPage,
-    ::testing::Values(RelocatingCase{"none kept", std::nullopt, 1},
-                      RelocatingCase{"block kept", host::PermissionAnswer::Deny, 0}),
-    [](const auto& info) { return info.param.stored ? std::string("Block") : "NoAnswer"; });
+INSTANTIATE_TEST_SUITE_P(Answers, DownloadsOfARelocatingPage,
+                         ::testing::Values(RelocatingCase{"NoAnswer", std::nullopt, 1},
+                                           RelocatingCase{"Block", host::PermissionAnswer::Deny,
+                                                          0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The labels of the download rows in the window, top to bottom.
 std::vector<std::string> rowNames(GtkWidget* widget) {
