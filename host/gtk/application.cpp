@@ -18,6 +18,7 @@
 #include "host/gtk/main_window.h"
 #include "host/gtk/native.h"
 #include "host/gtk/page_keys.h"
+#include "host/gtk/persons_navigation.h"
 #include "host/gtk/pixbuf_decoder.h"
 #include "host/gtk/remembered_geometry.h"
 #include "host/gtk/sandbox_probe.h"
@@ -211,6 +212,8 @@ std::expected<std::unique_ptr<Application::Native>, std::string> buildNative(Bui
     recoverFromFailedLoads(entry->view, native->context.product.name);
     tidyContextMenus(entry->view, openInBrowser);
     handOutPersonsLinks(entry->view, openInBrowser);
+    // After the handlers that refuse or hand out navigations: only what goes on counts.
+    watchPersonsNavigations(entry->view);
     FindBar& findBar =
         FindBar::create(entry->view, native->desktop->attach(entry->window, entry->view));
     bindPageKeys(entry->window, entry->view, findBar);

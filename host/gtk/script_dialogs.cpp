@@ -4,6 +4,7 @@
 
 #include "host/gtk/page_dialog_layout.h"
 #include "host/gtk/permission_prompt.h"
+#include "host/gtk/persons_navigation.h"
 #include "host/gtk/view_origin.h"
 #include "host/guards/dialog_gate.h"
 #include "host/guards/dialog_speaker.h"
@@ -177,10 +178,11 @@ void ScriptDialogs::attach(WebKitWebView* view, GtkWindow* window) {
       G_OBJECT(view), "orvex-script-dialogs", dialogs,
       +[](gpointer p) { delete static_cast<ViewDialogs*>(p); });
   g_signal_connect(view, "script-dialog", G_CALLBACK(show), dialogs);
+  // A page's own new documents keep its series: only the person's navigation ends it.
   g_signal_connect(view, "load-changed",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer d) {
-                     if (event == WEBKIT_LOAD_COMMITTED)
-                       static_cast<ViewDialogs*>(d)->gate.newDocument();
+                   G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer d) {
+                     if (event == WEBKIT_LOAD_COMMITTED && personStartedDocument(v))
+                       static_cast<ViewDialogs*>(d)->gate.personNavigated();
                    }),
                    dialogs);
   g_signal_connect(view, "load-changed",

@@ -1,5 +1,6 @@
 #include "host/gtk/site_bar.h"
 
+#include "host/gtk/persons_navigation.h"
 #include "host/window/away_from_service.h"
 #include "host/window/public_suffix_list.h"
 
@@ -46,6 +47,7 @@ void build(SiteBar* bar) {
                      bar);
   const std::string back = "Back to " + bar->settings.serviceName;
   GtkWidget* home = button(back.c_str(), G_CALLBACK(+[](SiteBar* b) {
+                             personAsks(b->view, NavigationKind::Other);
                              webkit_web_view_load_uri(b->view, b->back.address().c_str());
                            }),
                            bar);

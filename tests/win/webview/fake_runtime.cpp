@@ -518,15 +518,15 @@ class HandlerList {
 class FakeStartingArgs final : public Counted<StubICoreWebView2NavigationStartingEventArgs,
                                               IID_ICoreWebView2NavigationStartingEventArgs> {
  public:
-  FakeStartingArgs(FakeRuntime& runtime, std::wstring uri, UINT64 id)
-      : Counted(runtime), uri_(std::move(uri)), id_(id) {}
+  FakeStartingArgs(FakeRuntime& runtime, std::wstring uri, UINT64 id, bool byPerson)
+      : Counted(runtime), uri_(std::move(uri)), id_(id), byPerson_(byPerson) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copyOut(uri_, uri); }
   HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
     *id = id_;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
-    *value = FALSE;
+    *value = byPerson_ ? TRUE : FALSE;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* value) override {
@@ -537,6 +537,7 @@ class FakeStartingArgs final : public Counted<StubICoreWebView2NavigationStartin
  private:
   std::wstring uri_;
   UINT64 id_;
+  bool byPerson_;
 };
 
 class FakeCompletedArgs final : public Counted<StubICoreWebView2NavigationCompletedEventArgs,
@@ -973,9 +974,9 @@ class FakeWebView final
   }
 
   UINT64 raiseNavigation(const std::wstring& uri, bool succeeded,
-                         COREWEBVIEW2_WEB_ERROR_STATUS status) {
+                         COREWEBVIEW2_WEB_ERROR_STATUS status, bool byPerson) {
     const UINT64 id = ++navigations_;
-    auto starting = Ref<FakeStartingArgs>::adopt(new FakeStartingArgs(runtime_, uri, id));
+    auto starting = Ref<FakeStartingArgs>::adopt(new FakeStartingArgs(runtime_, uri, id, byPerson));
     starting_.raise(static_cast<ICoreWebView2*>(this),
                     static_cast<ICoreWebView2NavigationStartingEventArgs*>(starting.get()));
     // The error page of a failed navigation commits with the failed address too.
@@ -1650,7 +1651,13 @@ void FakeRuntime::showMatches(int active, int total) {
 
 UINT64 FakeRuntime::navigate(const std::wstring& uri, bool succeeded,
                              COREWEBVIEW2_WEB_ERROR_STATUS status) {
-  return webview_ != nullptr ? webview_->raiseNavigation(uri, succeeded, status) : 0;
+  return webview_ != nullptr ? webview_->raiseNavigation(uri, succeeded, status, false) : 0;
+}
+
+UINT64 FakeRuntime::navigateByPerson(const std::wstring& uri) {
+  return webview_ != nullptr
+             ? webview_->raiseNavigation(uri, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, true)
+             : 0;
 }
 
 std::vector<std::wstring> FakeRuntime::openContextMenu(const std::vector<FakeMenuEntry>& items,

@@ -141,6 +141,9 @@ class FakeRuntime {
   // NavigationCompleted with `status` when it failed. Returns the navigation's id.
   UINT64 navigate(const std::wstring& uri, bool succeeded = true,
                   COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN);
+  // The same for a navigation the engine counts as the person's (IsUserInitiated): a link they
+  // clicked, or one the program started; `navigate` is a page's own.
+  UINT64 navigateByPerson(const std::wstring& uri);
   // The HTML last handed to NavigateToString, whose navigation the engine runs later.
   std::wstring shownString;
   // A context menu opening on a link (empty: on no link) with these items; raises

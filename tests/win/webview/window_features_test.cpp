@@ -326,8 +326,8 @@ TEST_F(WindowFeaturesTest, PageDialogsAreOursAndSettleOnceWithTheAnswer) {
        false, L""},
   };
   for (const auto& c : cases) {
-    // Each on a new document, so that no series builds up.
-    runtime.navigate(kService);
+    // Each on a new document the person went to, so that no series builds up.
+    runtime.navigateByPerson(kService);
     auto outcome =
         runtime.openScriptDialog(c.kind, L"https://orvex.cloud/page", L"Sure?", L"default");
     answerNextDialog(runtime, c.answer);
@@ -342,7 +342,7 @@ TEST_F(WindowFeaturesTest, PageDialogsAreOursAndSettleOnceWithTheAnswer) {
 }
 
 TEST_F(WindowFeaturesTest,
-       ASeriesOffersToStopAndStoppedDialogsAreAnsweredAtOnceUntilTheNextDocument) {
+       ASeriesOffersToStopAndStoppedDialogsAreAnsweredAtOnceUntilThePersonNavigates) {
   runtime.navigate(kService);
   bool offered = true;
   auto first = runtime.openScriptDialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT,
@@ -373,8 +373,13 @@ TEST_F(WindowFeaturesTest,
     EXPECT_TRUE(outcome->settled()) << kind;
     EXPECT_FALSE(outcome->accepted) << kind;
   }
-  // The next document starts afresh.
+  // The page's own next document is still stopped; the one the person goes to starts afresh.
   runtime.navigate(kService);
+  EXPECT_TRUE(runtime
+                  .openScriptDialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT, L"https://orvex.cloud/",
+                                    L"reloaded")
+                  ->settled());
+  runtime.navigateByPerson(kService);
   auto fresh = runtime.openScriptDialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM,
                                         L"https://orvex.cloud/", L"again");
   answerNextDialog(runtime, [&](HWND d) { click(d, IDCANCEL); });
