@@ -233,8 +233,8 @@ TEST_P(ScriptDialogText, FitsTheScreenWithWhoSpeaksAndTheButtonsOnIt) {
   const std::string origin = "http://127.0.0.1:" + port(server);
   AppHarness app({.url = server.url("/")});
   ASSERT_TRUE(app.waitForLoad());
-  ASSERT_EQ(app.eval(std::string("setTimeout(() => ") + GetParam().kind + "(" +
-                     GetParam().message + ")); true"),
+  ASSERT_EQ(app.eval(std::string("setTimeout(() => ") + GetParam().kind + "(" + GetParam().message +
+                     ")); true"),
             "true");
   ASSERT_TRUE(app.waitUntil([] { return pageDialog() != nullptr; }));
   app.pump(300ms);  // laid out and placed
@@ -255,8 +255,8 @@ TEST_P(ScriptDialogText, FitsTheScreenWithWhoSpeaksAndTheButtonsOnIt) {
   EXPECT_EQ(text.find("\n\n\n"), std::string::npos) << "a run of blank lines is kept";
 
   // The buttons answer with the real pointer.
-  Pointer(app).clickCentre(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog),
-                                                              GTK_RESPONSE_ACCEPT));
+  Pointer(app).clickCentre(
+      gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT));
   EXPECT_TRUE(app.waitUntil([] { return pageDialog() == nullptr; }));
 }
 
@@ -294,10 +294,9 @@ class LeavingADraft : public ::testing::Test {
     Pointer(*app_).clickAt(GTK_WIDGET(app_->view()), static_cast<int>(box[0].get<double>()),
                            static_cast<int>(box[1].get<double>()));
     window_ = GTK_WINDOW(app_->mainWindow().window);
-    g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer flag) {
-                       *static_cast<bool*>(flag) = true;
-                     }),
-                     &gone_);
+    g_signal_connect(
+        window_, "destroy",
+        G_CALLBACK(+[](GtkWidget*, gpointer flag) { *static_cast<bool*>(flag) = true; }), &gone_);
   }
 
   bool asked() {
@@ -348,8 +347,7 @@ TEST_P(ClosingTwiceQuickly, KeepsTheQuestionUntilItHasBeenSeen) {
   ASSERT_FALSE(gone_) << "two quick requests closed the window";
   ASSERT_NE(pageDialog(), nullptr);
 
-  app_->pump(std::chrono::duration_cast<std::chrono::milliseconds>(
-      host::CloseRequests::kMoment));
+  app_->pump(std::chrono::duration_cast<std::chrono::milliseconds>(host::CloseRequests::kMoment));
   gtk_window_close(window_);
   EXPECT_TRUE(app_->waitUntil([&] { return gone_; })) << "closing again did not close";
 }

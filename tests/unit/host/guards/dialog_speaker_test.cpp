@@ -18,7 +18,9 @@ TEST(DialogSpeaker, NamesThePageOnlyForItsOwnFrames) {
        {Certainty::Announced, "https://ads.example"},
        "An embedded page at https://ads.example"},
       // A frame inside a page that has no origin of its own to be named by.
-      {"", {Certainty::Announced, "https://ads.example"}, "An embedded page at https://ads.example"},
+      {"",
+       {Certainty::Announced, "https://ads.example"},
+       "An embedded page at https://ads.example"},
       // A call that went round the announcement could be any frame's.
       {"https://orvex.cloud", {Certainty::Unannounced, ""}, "A page in this window"},
       {"https://orvex.cloud", {Certainty::Ambiguous, ""}, "A page in this window"},

@@ -42,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "a\n \t \n\u00a0\u200b\u3000\n\u2800\u3164\ufeff\n\U000E0041\nb", "a\n\nb"},
         ShapeCase{"a_line_breaks_of_every_kind", "a\r\n\r\n\r\rb\u2028\u2029c", "a\n\nb\n\nc"},
         // Controls and direction overrides go as in a notification.
-        ShapeCase{"controls", "x\u202ey\x01z", "xyz"},
-        ShapeCase{"only_blank", "\n \n\u200b", ""}, ShapeCase{"empty", "", ""}),
+        ShapeCase{"controls", "x\u202ey\x01z", "xyz"}, ShapeCase{"only_blank", "\n \n\u200b", ""},
+        ShapeCase{"empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShapeDialogText, CutsALongTextAfterTheBlankLinesAreGone) {
