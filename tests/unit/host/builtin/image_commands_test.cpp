@@ -53,13 +53,13 @@ Bytes jpegHead(std::uint16_t width, std::uint16_t height, bool withApp0 = true) 
                     0x01,
                     0x11,
                     0x00};
-  // Appended whole, not inserted from lists: the optimiser of the cross compiler misreads the
-  // latter as an overflow of the first two bytes.
+  // Appended a byte at a time: the cross compiler's optimiser, with the fortified copies,
+  // misreads a range insert after the first two bytes as an overflow.
   Bytes b;
-  b.reserve(start.size() + app0.size() + frame.size());
-  b.insert(b.end(), start.begin(), start.end());
-  if (withApp0) b.insert(b.end(), app0.begin(), app0.end());
-  b.insert(b.end(), frame.begin(), frame.end());
+  for (const Bytes* part : {&start, withApp0 ? &app0 : nullptr, &frame}) {
+    if (part == nullptr) continue;
+    for (std::uint8_t byte : *part) b.push_back(byte);
+  }
   return b;
 }
 
