@@ -131,17 +131,20 @@ struct PageProcess {
 
 void watchPageProcess(WebKitWebView* view, GtkWindow* window, std::string serviceName) {
   auto* process = new PageProcess{view, window, std::move(serviceName)};
-  g_object_set_data_full(G_OBJECT(view), "orvex-page-process", process,
-                         +[](gpointer p) { delete static_cast<PageProcess*>(p); });
+  g_object_set_data_full(
+      G_OBJECT(view), "orvex-page-process", process,
+      +[](gpointer p) { delete static_cast<PageProcess*>(p); });
   g_signal_connect(view, "notify::is-web-process-responsive",
                    G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
                      static_cast<PageProcess*>(self)->responsivenessChanged();
                    }),
                    process);
-  g_signal_connect(view, "web-process-terminated",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                                  gpointer self) { static_cast<PageProcess*>(self)->ended(reason); }),
-                   process);
+  g_signal_connect(
+      view, "web-process-terminated",
+      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+        static_cast<PageProcess*>(self)->ended(reason);
+      }),
+      process);
 }
 
 }  // namespace orvex::host::gtk

@@ -306,8 +306,8 @@ TEST_F(HostilePage, ADeadWebProcessIsReloadedOnceThenShowsOurPageWithRetry) {
   }));
   EXPECT_THAT(server.requests(), ElementsAre("/", "/"));
   ASSERT_GT(killAll(), 0u);
-  ASSERT_TRUE(app.waitUntil(
-      [&] { return app.eval("document.title") == "\"This page stopped working\""; }));
+  ASSERT_TRUE(
+      app.waitUntil([&] { return app.eval("document.title") == "\"This page stopped working\""; }));
   app.pump(1s);
   EXPECT_THAT(server.requests(), ElementsAre("/", "/"));
   // As complete as the page for a service out of reach: whose page it was, and Retry.

@@ -91,9 +91,8 @@ TEST_F(PageHang, WaitLeavesThePageAndOnlyTheNextHangIsAskedAbout) {
   pressKey();
   EXPECT_FALSE(app_->waitUntil([&] { return question() != nullptr; }, 2s)) << "asked again";
   // The loop ends by itself, and the page answers the keys that waited.
-  ASSERT_TRUE(
-      app_->waitUntil([&] { return webkit_web_view_get_is_web_process_responsive(app_->view()); },
-                      20s));
+  ASSERT_TRUE(app_->waitUntil(
+      [&] { return webkit_web_view_get_is_web_process_responsive(app_->view()); }, 20s));
   EXPECT_EQ(app_->eval("window.marker"), "1") << "the same document, never reloaded";
   EXPECT_EQ(question(), nullptr);
   app_->pump(1s);
