@@ -36,7 +36,7 @@ struct Recovery {
   void failedWith(Unreachable why, const char* uri) {
     failed = uri;
     const int retries = schedule.failures();
-    const std::chrono::seconds delay = schedule.next(online());
+    const std::chrono::seconds delay = schedule.next(why != Unreachable::Offline);
     showingOurPage = true;
     const std::string page = unreachablePage({.why = why,
                                               .serviceName = serviceName,

@@ -10,15 +10,16 @@ namespace orvex::host {
 // responding" with Wait and Reload, and no second one in the same hang. The engines report it
 // differently: WebKitGTK once when the page stops answering and once when it answers again
 // (after its own three seconds); WebView2 over and over, every few seconds, while it lasts, and
-// never that it is over. Both feed the same decision.
+// never that it is over, which a script of ours that runs again tells. Both feed this decision.
 class HangWatch {
  public:
   using Clock = std::chrono::steady_clock;
   // How long the page stays reported as not answering before the question: the engines report
   // only after a few seconds of their own, and a page busy a moment longer is left alone.
   static constexpr Clock::duration kPatience = std::chrono::seconds(2);
-  // Reports further apart than this belong to two hangs: the page answered in between.
-  static constexpr Clock::duration kSameHang = std::chrono::seconds(15);
+  // Reports further apart than this belong to two hangs, for an engine that may not say that the
+  // page answered in between: well above the few seconds between WebView2's reports.
+  static constexpr Clock::duration kSameHang = std::chrono::seconds(30);
 
   enum class Action { None, Ask };
 

@@ -49,8 +49,9 @@ TEST(HangWatch, AsksOnceAHangHasLastedAFewSecondsAndAgainOnlyAtTheNextHang) {
       {"reports far apart are two hangs",
        {{0ms, Said::Unresponsive},
         {3000ms, Said::Unresponsive, Action::Ask},
-        {19000ms, Said::Unresponsive},
-        {21000ms, Said::Unresponsive, Action::Ask}}},
+        {15000ms, Said::Unresponsive},
+        {46000ms, Said::Unresponsive},
+        {48000ms, Said::Unresponsive, Action::Ask}}},
       {"a check with no hang asks nothing", {{0ms, Said::Check}, {60000ms, Said::Check}}},
   };
   for (const auto& c : cases) {
