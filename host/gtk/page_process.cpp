@@ -17,10 +17,63 @@ struct PageProcess {
   HangWatch hangs{};
   guint timer = 0;
   GtkWidget* question = nullptr;
+  // WebKit times the page's answer to keys and the wheel, not to clicks: after a click, a script
+  // of ours must run in the page within the engine's own three seconds.
+  GCancellable* probe = nullptr;
+  guint probeTimer = 0;
+  bool probeTimedOut = false;
 
   ~PageProcess() {
     stopTimer();
+    stopProbe();
     closeQuestion();
+  }
+
+  void stopProbe() {
+    if (probeTimer != 0) g_source_remove(probeTimer);
+    probeTimer = 0;
+    if (probe != nullptr) {
+      g_cancellable_cancel(probe);
+      g_object_unref(probe);
+    }
+    probe = nullptr;
+    probeTimedOut = false;
+  }
+
+  void clicked() {
+    if (probe != nullptr) return;
+    probe = g_cancellable_new();
+    webkit_web_view_evaluate_javascript(
+        view, "0", -1, nullptr, nullptr, probe,
+        +[](GObject* source, GAsyncResult* result, gpointer self) {
+          GError* error = nullptr;
+          if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source),
+                                                                           result, &error)) {
+            g_object_unref(value);
+          }
+          const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+          if (error != nullptr) g_error_free(error);
+          // Cancelled: the watch is gone or has stopped waiting.
+          if (!cancelled) static_cast<PageProcess*>(self)->probeAnswered();
+        },
+        this);
+    probeTimer = g_timeout_add_seconds(
+        3,
+        +[](gpointer self) {
+          auto* process = static_cast<PageProcess*>(self);
+          process->probeTimer = 0;
+          process->probeTimedOut = true;
+          process->decide(process->hangs.unresponsive());
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+
+  void probeAnswered() {
+    const bool said = probeTimedOut;
+    probeTimedOut = false;
+    stopProbe();
+    if (said && webkit_web_view_get_is_web_process_responsive(view)) hangOver();
   }
 
   void stopTimer() {
@@ -39,6 +92,7 @@ struct PageProcess {
   void hangOver() {
     hangs.responsive();
     stopTimer();
+    stopProbe();
     closeQuestion();
   }
 
@@ -137,6 +191,12 @@ void watchPageProcess(WebKitWebView* view, GtkWindow* window, std::string servic
   g_signal_connect(view, "notify::is-web-process-responsive",
                    G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
                      static_cast<PageProcess*>(self)->responsivenessChanged();
+                   }),
+                   process);
+  g_signal_connect(view, "button-press-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) {
+                     static_cast<PageProcess*>(self)->clicked();
+                     return FALSE;
                    }),
                    process);
   g_signal_connect(

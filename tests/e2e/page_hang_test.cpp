@@ -27,11 +27,15 @@ std::string busyPage(const std::string& forMilliseconds) {
 
 class PageHang : public ::testing::Test {
  protected:
-  void open(const std::string& page) {
+  void open(const std::string& page, bool focus = true) {
     server_.serve("/", {"text/html", page});
     app_.emplace(AppHarness::Options{.url = server_.url("/")});
     ASSERT_TRUE(app_->waitForLoad());
     ASSERT_EQ(app_->eval("window.marker = 1; document.title"), "\"busy\"");
+    if (focus) click();
+  }
+
+  void click() {
     Pointer pointer(*app_);
     pointer.clickAt(GTK_WIDGET(app_->view()), 40, 40);
   }
@@ -80,6 +84,23 @@ TEST_F(PageHang, ABusyLoopingPageGetsTheQuestionAndReloadRecoversIt) {
       },
       10s));
   EXPECT_EQ(server_.requests().size(), 2u) << "loaded again";
+}
+
+// The engine times keys and the wheel, not clicks: a click on a page already frozen (here by a
+// timer of its own) is noticed too.
+TEST_F(PageHang, AClickOnAFrozenPageGetsTheQuestion) {
+  open(
+      "<!doctype html><title>busy</title><script>"
+      "window.addEventListener('load', () => setTimeout(() => { while (true) {} }, 300));"
+      "</script>",
+      false);
+  app_->pump(1s);
+  click();
+  ASSERT_TRUE(app_->waitUntil([&] { return question() != nullptr; }, 10s))
+      << "no question about the frozen page";
+  answer(GTK_RESPONSE_ACCEPT);
+  EXPECT_TRUE(app_->waitUntil([&] { return server_.requests().size() == 2u; }, 10s))
+      << "loaded again";
 }
 
 // Wait leaves the page at it and asks nothing more in this hang; the next hang is asked about.
