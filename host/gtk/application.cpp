@@ -19,6 +19,7 @@
 #include "host/gtk/native.h"
 #include "host/gtk/page_keys.h"
 #include "host/gtk/persons_navigation.h"
+#include "host/gtk/page_process.h"
 #include "host/gtk/pixbuf_decoder.h"
 #include "host/gtk/remembered_geometry.h"
 #include "host/gtk/sandbox_probe.h"
@@ -210,6 +211,7 @@ std::expected<std::unique_ptr<Application::Native>, std::string> buildNative(Bui
       native->runAsync([open = native->builder.opener(), address] { open(address); });
     };
     recoverFromFailedLoads(entry->view, native->context.product.name);
+    watchPageProcess(entry->view, entry->window, native->context.product.name);
     tidyContextMenus(entry->view, openInBrowser);
     handOutPersonsLinks(entry->view, openInBrowser);
     // After the handlers that refuse or hand out navigations: only what goes on counts.

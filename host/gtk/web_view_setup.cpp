@@ -6,26 +6,8 @@
 #include <string>
 
 #include "host/gtk/page_zoom.h"
-#include "host/window/crash_recovery.h"
 
 namespace orvex::host::gtk {
-namespace {
-
-// A dead web content process leaves the view blank; it is reloaded once, not in a loop.
-void recoverFromEndedProcess(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                             gpointer data) {
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  auto* recovery = static_cast<CrashRecovery*>(data);
-  if (recovery->processEnded() == CrashRecovery::Action::Reload) {
-    webkit_web_view_reload(view);
-    return;
-  }
-  const gchar* uri = webkit_web_view_get_uri(view);
-  const std::string address = uri != nullptr ? uri : "about:blank";
-  webkit_web_view_load_alternate_html(view, kCrashedPage, address.c_str(), nullptr);
-}
-
-}  // namespace
 
 std::optional<std::string> profileFolder(std::string_view appIdentifier) {
   const gchar* base = g_get_user_data_dir();
@@ -89,9 +71,6 @@ WebKitWebView* createWebView(WebKitWebContext* context, WebKitUserContentManager
                                             webSettings, nullptr));
   g_object_unref(webSettings);
   holdPageZoom(view);
-  g_signal_connect_data(
-      view, "web-process-terminated", G_CALLBACK(recoverFromEndedProcess), new CrashRecovery(),
-      +[](gpointer data, GClosure*) { delete static_cast<CrashRecovery*>(data); }, GConnectFlags{});
   return view;
 }
 

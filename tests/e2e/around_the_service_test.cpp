@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/window/close_requests.h"
@@ -17,6 +19,7 @@
 #include "tests/e2e/support/download_folder.h"
 #include "tests/e2e/support/loopback_server.h"
 #include "tests/e2e/support/pointer.h"
+#include "tests/e2e/support/test_certificate.h"
 #include "tests/e2e/support/toplevels.h"
 #include "tests/e2e/support/widgets.h"
 
@@ -28,6 +31,13 @@ const bool kEnglish = [] { return setenv("LANGUAGE", "en_US", 1) == 0; }();
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
+
+void press(Pointer& keys, const std::vector<const char*>& held, const char* key) {
+  for (const char* modifier : held) keys.key(modifier, true);
+  keys.key(key, true);
+  keys.key(key, false);
+  for (auto m = held.rbegin(); m != held.rend(); ++m) keys.key(*m, false);
+}
 
 // A loopback port nobody listens on (until a test starts a server there).
 std::uint16_t closedPort() {
@@ -42,50 +52,161 @@ std::uint16_t closedPort() {
   return ntohs(address.sin_port);
 }
 
+constexpr const char* kServiceTitle = "\"the service\"";
+constexpr const char* kNotAnswering = "\"The server is not answering\"";
+
+LoopbackServer::Page servicePage() {
+  return {"text/html", "<!doctype html><title>the service</title>"};
+}
+
+std::string textOf(AppHarness& app, const char* id) {
+  return app.eval("document.getElementById('" + std::string(id) + "').textContent");
+}
+
 TEST(ServiceUnreachable, OurOwnPageShowsIsGrantedNothingAndTheServiceOpensOnceItAnswers) {
   const std::uint16_t port = closedPort();
   const std::string service = "http://127.0.0.1:" + std::to_string(port) + "/";
   AppHarness app({.url = service});
-  ASSERT_TRUE(app.waitUntil([&] {
-    return app.eval("document.title") == "\"The server is not answering\"";
-  })) << app.eval("document.documentElement.outerHTML");
+  ASSERT_TRUE(app.waitUntil([&] { return app.eval("document.title") == kNotAnswering; }))
+      << app.eval("document.documentElement.outerHTML");
   EXPECT_STREQ(webkit_web_view_get_uri(app.view()), service.c_str()) << "shown for the address";
   EXPECT_EQ(app.eval("self.origin"), "\"null\"") << "our page has no origin to be granted by";
   EXPECT_EQ(app.eval("document.querySelector('h1').textContent"), "\"Orvex\"");
-  EXPECT_EQ(app.eval("document.getElementById('retry').textContent"), "\"Retry\"");
+  EXPECT_EQ(textOf(app, "retry"), "\"Retry\"");
   EXPECT_EQ(app.callAsync(outcomeOf("__HOST__.core.invoke('greet', {name: 'x'})")),
             R"(["err","Command greet not allowed by ACL"])");
 
   // The service comes up: the window loads it by itself.
   LoopbackServer server(port);
-  server.serve("/", {"text/html", "<!doctype html><title>the service</title>"});
-  EXPECT_TRUE(app.waitUntil([&] { return app.eval("document.title") == "\"the service\""; }, 15s));
+  server.serve("/", servicePage());
+  EXPECT_TRUE(app.waitUntil([&] { return app.eval("document.title") == kServiceTitle; }, 15s));
 }
 
-TEST(ServiceUnreachable, RetryLoadsTheServiceAtOnce) {
+// Each reason a person can act on has its own words, seen end to end from what the engine
+// reports: a name that does not resolve (.invalid never does), a loopback port nobody listens
+// on, and a server whose certificate nobody trusts.
+struct Reason {
+  const char* name;
+  const char* title;
+  const char* says;
+};
+
+class ServiceUnreachableBecause : public ::testing::TestWithParam<Reason> {};
+
+TEST_P(ServiceUnreachableBecause, OurPageSaysWhyAndCountsDownToTheNextTry) {
+  const Reason& reason = GetParam();
+  auto certificate = selfSignedCertificate();
+  std::optional<LoopbackServer> secure;
+  std::string address;
+  if (std::string_view(reason.name) == "name") address = "http://orvex.invalid/inbox";
+  if (std::string_view(reason.name) == "port") {
+    address = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
+  }
+  if (std::string_view(reason.name) == "certificate") {
+    secure.emplace(0, certificate.get());
+    secure->serve("/", servicePage());
+    address = secure->url("/");
+  }
+  AppHarness app({.url = address});
+  ASSERT_TRUE(app.waitUntil([&] { return app.eval("document.title") == reason.title; }))
+      << app.eval("document.title");
+  EXPECT_EQ(app.eval("document.querySelector('h2').textContent"), reason.title);
+  EXPECT_THAT(app.eval("document.body.innerText"), ::testing::HasSubstr(reason.says));
+  EXPECT_THAT(textOf(app, "status"), ::testing::HasSubstr("Trying again in 1 second."));
+  ASSERT_TRUE(app.waitUntil([&] {
+    return textOf(app, "status").find("Tried again 2 times") != std::string::npos;
+  })) << "tried again after 1 and 2 s";
+  EXPECT_THAT(textOf(app, "status"), ::testing::HasSubstr("Trying again in 4 seconds."));
+  app.pump(1100ms);
+  EXPECT_THAT(textOf(app, "status"), ::testing::ContainsRegex("Trying again in [23] seconds\\."))
+      << "counted down";
+}
+
+INSTANTIATE_TEST_SUITE_P(Reasons, ServiceUnreachableBecause,
+                         ::testing::Values(Reason{"name", "\"Orvex cannot find orvex.invalid\"",
+                                                  "could not be looked up"},
+                                           Reason{"port", kNotAnswering, "did not answer"},
+                                           Reason{"certificate", "\"The connection is not secure\"",
+                                                  "date and time are right"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The window's tries and the person's Retry take the place of our page in the history: once
+// the service page the person came from is one Back away, it stays so.
+TEST(ServiceUnreachable, RetriesKeepOneHistoryEntrySoOneBackLeaves) {
+  LoopbackServer server;
+  const std::string away = "http://127.0.0.1:" + std::to_string(closedPort()) + "/away";
+  server.serve("/", servicePage());
+  AppHarness app({.url = server.url("/")});
+  ASSERT_TRUE(app.waitUntil([&] { return app.eval("document.title") == kServiceTitle; }));
+  ASSERT_EQ(app.eval("location.href = '" + away + "'; true"), "true");
+  ASSERT_TRUE(app.waitUntil([&] { return app.eval("document.title") == kNotAnswering; }));
+  ASSERT_TRUE(app.waitUntil(
+      [&] { return textOf(app, "status").find("Tried again 2 times") != std::string::npos; }));
+  Pointer pointer(app);
+  GtkWidget* view = GTK_WIDGET(app.view());
+  const std::string retry = app.eval(
+      "(() => { const r = document.getElementById('retry').getBoundingClientRect();"
+      " return Math.round(r.x + r.width / 2) + ',' + Math.round(r.y + r.height / 2) })()");
+  const auto comma = retry.find(',');
+  pointer.clickAt(view, std::stoi(retry.substr(1, comma - 1)), std::stoi(retry.substr(comma + 1)));
+  EXPECT_TRUE(app.waitUntil(
+      [&] { return textOf(app, "status").find("Tried again 3 times") != std::string::npos; }, 2s))
+      << "the person's Retry tried at once: " << textOf(app, "status");
+  EXPECT_EQ(app.eval("document.getElementById('retry').click();"
+                     " [document.getElementById('status').textContent,"
+                     "  document.getElementById('retry').disabled]"),
+            "[\"Tried again 3 times, with the same result. Trying…\",true]")
+      << "Retry shows that it is trying";
+  ASSERT_TRUE(app.waitUntil(
+      [&] { return textOf(app, "status").find("Tried again 4 times") != std::string::npos; }));
+
+  WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(app.view());
+  EXPECT_EQ(g_list_length(webkit_back_forward_list_get_back_list(history)), 1u);
+  press(pointer, {"Alt_L"}, "Left");
+  EXPECT_TRUE(app.waitUntil([&] { return app.eval("document.title") == kServiceTitle; }, 3s))
+      << "one Back left the address";
+}
+
+// After an outage long enough for doubling waits to have grown past 15 s, the service is still
+// loaded within a few seconds of answering again.
+TEST(ServiceUnreachable, AServiceThatAnswersAgainIsLoadedWithinFiveSeconds) {
   const std::uint16_t port = closedPort();
   AppHarness app({.url = "http://127.0.0.1:" + std::to_string(port) + "/"});
-  ASSERT_TRUE(app.waitUntil(
-      [&] { return app.eval("document.title") == "\"The server is not answering\""; }));
+  ASSERT_TRUE(app.waitUntil([&] { return app.eval("document.title") == kNotAnswering; }));
+  app.pump(16s);
   LoopbackServer server(port);
-  server.serve("/", {"text/html", "<!doctype html><title>the service</title>"});
-  ASSERT_EQ(app.eval("document.getElementById('retry').click(); true"), "true");
-  EXPECT_TRUE(app.waitUntil([&] { return app.eval("document.title") == "\"the service\""; }, 3s));
+  server.serve("/", servicePage());
+  EXPECT_TRUE(app.waitUntil([&] { return app.eval("document.title") == kServiceTitle; }, 5s));
 }
 
 // GLib's network monitor says the network is back, as it does when a cable or a Wi-Fi comes
-// back: the window does not wait for its next try, however far off that has grown.
+// back: the window does not wait for its next try.
 TEST(ServiceUnreachable, TheNetworkComingBackLoadsTheServiceAtOnce) {
   const std::uint16_t port = closedPort();
   AppHarness app({.url = "http://127.0.0.1:" + std::to_string(port) + "/"});
-  ASSERT_TRUE(app.waitUntil(
-      [&] { return app.eval("document.title") == "\"The server is not answering\""; }));
-  // Tries after 1, 2 and 4 seconds have failed: the next is 8 seconds away.
-  app.pump(7500ms);
+  ASSERT_TRUE(app.waitUntil([&] { return app.eval("document.title") == kNotAnswering; }));
+  // Tries after 1, 2 and 4 seconds have failed: the next is 4 seconds away.
+  app.pump(7300ms);
   LoopbackServer server(port);
-  server.serve("/", {"text/html", "<!doctype html><title>the service</title>"});
+  server.serve("/", servicePage());
   g_signal_emit_by_name(g_network_monitor_get_default(), "network-changed", TRUE);
-  EXPECT_TRUE(app.waitUntil([&] { return app.eval("document.title") == "\"the service\""; }, 4s));
+  EXPECT_TRUE(app.waitUntil([&] { return app.eval("document.title") == kServiceTitle; }, 2s));
+}
+
+// Never bypassed: the page opens by itself once a try meets a certificate that is trusted (here
+// the test trusts it, as a system would trust a real one).
+TEST(ServiceUnreachable, ANotSecurePageOpensByItselfOnceTheCertificateIsTrusted) {
+  auto certificate = selfSignedCertificate();
+  LoopbackServer server(0, certificate.get());
+  server.serve("/", servicePage());
+  AppHarness app({.url = server.url("/")});
+  ASSERT_TRUE(app.waitUntil(
+      [&] { return app.eval("document.title") == "\"The connection is not secure\""; }));
+  app.pump(2s);
+  EXPECT_EQ(app.eval("document.title"), "\"The connection is not secure\"") << "not bypassed";
+  webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(app.view()),
+                                                    certificate.get(), "127.0.0.1");
+  EXPECT_TRUE(app.waitUntil([&] { return app.eval("document.title") == kServiceTitle; }, 6s));
 }
 
 constexpr const char* kServicePage = R"(<!doctype html><title>service</title>

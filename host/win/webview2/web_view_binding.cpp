@@ -409,7 +409,8 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(SharedEnviro
     view->menus_ = ContextMenus::attach(environment->get(), webview.get(), options.openInBrowser);
   }
   view->dialogs_ = ScriptDialogs::attach(webview.get(), parent, options.ui);
-  view->processes_ = ProcessFailures::attach(webview.get(), options.engineEnded);
+  view->processes_ =
+      ProcessFailures::attach(webview.get(), parent, options.serviceName, options.engineEnded);
   if (options.addressShown) {
     auto changed = makeHandler<SourceChanged>(
         [shown = options.addressShown](ICoreWebView2* sender,

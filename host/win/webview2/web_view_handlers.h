@@ -67,6 +67,8 @@ using ScriptDialogOpening = Handler<ICoreWebView2ScriptDialogOpeningEventHandler
 using ProcessFailed =
     Handler<ICoreWebView2ProcessFailedEventHandler, IID_ICoreWebView2ProcessFailedEventHandler,
             ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*>;
+using ScriptExecuted = Handler<ICoreWebView2ExecuteScriptCompletedHandler,
+                               IID_ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>;
 using WebMessageReceived = Handler<ICoreWebView2WebMessageReceivedEventHandler,
                                    IID_ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
                                    ICoreWebView2WebMessageReceivedEventArgs*>;

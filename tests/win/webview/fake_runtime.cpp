@@ -9,6 +9,7 @@
 #include "host/win/file_drop_target.h"
 #include "host/win/text.h"
 #include "host/win/webview2/environment_options.h"
+#include "host/win/window_class.h"
 #include "webview2_stubs.h"
 
 namespace orvex::test {
@@ -1107,9 +1108,13 @@ class FakeWebView final
     runtime_.record("WebView.OpenDevToolsWindow");
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
-                                          ICoreWebView2ExecuteScriptCompletedHandler*) override {
+  // As the engine: the script runs, and its completion comes, once the page's process answers.
+  HRESULT STDMETHODCALLTYPE
+  ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
     runtime_.record("WebView.ExecuteScript " + text(script));
+    if (handler != nullptr) {
+      runtime_.runScript(Ref<ICoreWebView2ExecuteScriptCompletedHandler>::share(handler));
+    }
     return S_OK;
   }
   // As the engine: the parameters must be a JSON object, and the answer comes later.
@@ -1516,6 +1521,7 @@ FakeRuntime::FakeRuntime(Behaviour behaviour)
     : behaviour_(behaviour), ui_(host::win::UiThread::create()) {}
 
 FakeRuntime::~FakeRuntime() {
+  endHang();
   lastMenu_.reset();
   runPendingMessages();
   for (const std::string& violation : violations()) ADD_FAILURE() << violation;
@@ -1591,6 +1597,49 @@ void FakeRuntime::setTitle(const std::wstring& title) {
 
 void FakeRuntime::failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND kind, int exitCode) {
   if (webview_ != nullptr) webview_->raiseProcessFailed(kind, exitCode);
+}
+
+void FakeRuntime::hang(std::chrono::milliseconds every) {
+  endHang();
+  constexpr wchar_t kClass[] = L"OrvexFakeHang";
+  const auto procedure = +[](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    auto* runtime = reinterpret_cast<FakeRuntime*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message != WM_TIMER || runtime == nullptr) {
+      return DefWindowProcW(window, message, wParam, lParam);
+    }
+    ++runtime->unresponsiveReports;
+    runtime->failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+    return 0;
+  };
+  if (!host::win::registerWindowClass({.name = kClass, .procedure = procedure})) {
+    violate("the hang's timer window cannot be registered");
+    return;
+  }
+  hangTimer_ = CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  if (hangTimer_ == nullptr) {
+    violate("the hang's timer window cannot be made");
+    return;
+  }
+  SetWindowLongPtrW(hangTimer_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetTimer(hangTimer_, 1, static_cast<UINT>(every.count()), nullptr);
+}
+
+void FakeRuntime::endHang() {
+  if (hangTimer_ == nullptr) return;
+  KillTimer(hangTimer_, 1);
+  DestroyWindow(hangTimer_);
+  hangTimer_ = nullptr;
+  for (auto& held : heldScripts_) runScript(std::move(held));
+  heldScripts_.clear();
+}
+
+void FakeRuntime::runScript(Ref<ICoreWebView2ExecuteScriptCompletedHandler> completion) {
+  if (hangTimer_ != nullptr) {
+    heldScripts_.push_back(std::move(completion));
+    return;
+  }
+  later([held = std::move(completion)] { held->Invoke(S_OK, L"0"); });
 }
 
 void FakeRuntime::record(std::string entry) {

@@ -7,6 +7,7 @@
 #include <WebView2.h>
 #include <windows.h>
 
+#include <chrono>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -178,6 +179,15 @@ class FakeRuntime {
 
   // Raises ProcessFailed as the engine does when one of its processes of this kind ends or hangs.
   void failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND kind, int exitCode = 1);
+  // The page's process stops answering, as with a script in an endless loop. As the engine does,
+  // ProcessFailed (render process unresponsive) is raised again and again from the event loop,
+  // `every` so often, until endHang(): the engine's period is a few seconds, tests pass a shorter
+  // one. A reload the binding asks for changes nothing, as it cannot while the process is busy.
+  void hang(std::chrono::milliseconds every);
+  void endHang();
+  int unresponsiveReports = 0;
+  // A script's completion: from the event loop, or held until a hang ends.
+  void runScript(host::win::Ref<ICoreWebView2ExecuteScriptCompletedHandler> completion);
 
   // Every call is made on the thread that created the runtime, as the engine demands; a call or
   // a last release on another thread is kept here, and each fails the test when the runtime goes.
@@ -195,6 +205,9 @@ class FakeRuntime {
   std::unique_ptr<host::win::UiThread> ui_;
   FakeWebView* webview_ = nullptr;
   FakeController* controller_ = nullptr;
+  // The window whose timer raises the reports of a hang; null while none lasts.
+  HWND hangTimer_ = nullptr;
+  std::vector<host::win::Ref<ICoreWebView2ExecuteScriptCompletedHandler>> heldScripts_;
   // The menu last opened, kept for pickMenuItem.
   host::win::Ref<IUnknown> lastMenu_;
   int live_ = 0;

@@ -60,7 +60,7 @@ TEST(UnreachableBecause, OnlyTheServiceBeingOutOfReachShowsOurPage) {
   } cases[] = {
       {COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED, Unreachable::Offline},
       {COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT, Unreachable::NotAnswering},
-      {COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED, Unreachable::NotAnswering},
+      {COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED, Unreachable::NameNotFound},
       {COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT, Unreachable::NotAnswering},
       {COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, Unreachable::NotAnswering},
       {COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET, Unreachable::NotAnswering},
@@ -97,9 +97,10 @@ TEST_F(WindowFeaturesTest, AServiceThatCannotBeReachedGetsOurPageAndIsTriedAgain
   runtime.log.clear();
   runtime.navigate(kService, false, COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED);
   ASSERT_EQ(count("WebView.NavigateToString"), 1u);
-  EXPECT_NE(runtime.shownString.find(L"orvex.cloud"), std::wstring::npos);
-  EXPECT_NE(runtime.shownString.find(L"location.href = this.dataset.address"), std::wstring::npos)
+  EXPECT_NE(runtime.shownString.find(L"Orvex cannot find orvex.cloud"), std::wstring::npos);
+  EXPECT_NE(runtime.shownString.find(L"location.replace(r.dataset.address)"), std::wstring::npos)
       << "Retry navigates to the failed address itself";
+  EXPECT_NE(runtime.shownString.find(L"Trying again in 1 second."), std::wstring::npos);
   EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(1));
   // The engine shows our page (its own navigation, which succeeds): nothing is reset by it.
   test::runPendingMessages();
@@ -114,6 +115,7 @@ TEST_F(WindowFeaturesTest, AServiceThatCannotBeReachedGetsOurPageAndIsTriedAgain
     test::runPendingMessages();
     EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(seconds));
   }
+  EXPECT_NE(runtime.shownString.find(L"Tried again 2 times"), std::wstring::npos);
 
   // Off the network, nothing changes; back on it, the address at once and the delays anew.
   SendMessageW(recoveryWindow(), win::FailedLoads::kConnectivityChanged, FALSE, 0);
@@ -135,14 +137,18 @@ TEST_F(WindowFeaturesTest, AServiceThatCannotBeReachedGetsOurPageAndIsTriedAgain
   EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(1));
 }
 
-TEST_F(WindowFeaturesTest, CertificateErrorsAreNeverRetriedAndOtherFailuresKeepTheEnginesPage) {
+TEST_F(WindowFeaturesTest, CertificateErrorsAreTriedAgainAndOtherFailuresKeepTheEnginesPage) {
   win::WebView& view = *main().view;
   runtime.log.clear();
   runtime.navigate(kService, false, COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED);
   EXPECT_EQ(count("WebView.NavigateToString"), 1u);
   EXPECT_NE(runtime.shownString.find(L"not secure"), std::wstring::npos);
-  EXPECT_EQ(view.retryWaiting(), std::nullopt);
+  EXPECT_NE(runtime.shownString.find(L"date and time"), std::wstring::npos);
+  // Never bypassed: only tried again, so that a trusted certificate opens the page by itself.
+  EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(1));
   test::runPendingMessages();
+  runtime.navigate(kService);
+  EXPECT_EQ(view.retryWaiting(), std::nullopt);
 
   // Another site, a stopped navigation, a server's bad answer: the engine's page.
   runtime.log.clear();
