@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include <utility>
+
 #include "host/gtk/load_error.h"
 #include "host/window/unreachable_page.h"
 
@@ -19,6 +21,9 @@ struct Recovery {
   gulong networkHandler = 0;
   // The next load is our page's, not a try of the address.
   bool showingOurPage = false;
+  // The network came back while a try was under way, which may have set out before it did: if
+  // that try fails, the next one is soon.
+  bool networkBack = false;
 
   ~Recovery() {
     stopTimer();
@@ -35,6 +40,7 @@ struct Recovery {
   // rather than adding an entry; the next try is then a reload of that entry.
   void failedWith(Unreachable why, const char* uri) {
     failed = uri;
+    if (std::exchange(networkBack, false)) schedule.reset();
     const int retries = schedule.failures();
     const std::chrono::seconds delay = schedule.next(why != Unreachable::Offline);
     showingOurPage = true;
@@ -102,6 +108,7 @@ void loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   recovery->stopTimer();
   recovery->failed.clear();
   recovery->schedule.reset();
+  recovery->networkBack = false;
 }
 
 }  // namespace
@@ -118,9 +125,12 @@ void recoverFromFailedLoads(WebKitWebView* view, std::string serviceName) {
       g_signal_connect(g_network_monitor_get_default(), "network-changed",
                        G_CALLBACK(+[](GNetworkMonitor*, gboolean available, gpointer self) {
                          auto* r = static_cast<Recovery*>(self);
-                         if (available && r->timer != 0) {
+                         if (!available || r->failed.empty()) return;
+                         if (r->timer != 0) {
                            r->schedule.reset();
                            r->retryNow();
+                         } else {
+                           r->networkBack = true;
                          }
                        }),
                        recovery);
