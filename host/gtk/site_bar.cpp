@@ -1,6 +1,7 @@
 #include "host/gtk/site_bar.h"
 
 #include "host/gtk/persons_navigation.h"
+#include "host/gtk/readable_warning.h"
 #include "host/window/away_from_service.h"
 #include "host/window/public_suffix_list.h"
 
@@ -38,7 +39,7 @@ void build(SiteBar* bar) {
   g_object_set(bar->bar, "margin-start", 8, "margin-end", 4, nullptr);
   gtk_label_set_selectable(GTK_LABEL(bar->where), TRUE);
   gtk_label_set_ellipsize(GTK_LABEL(bar->where), PANGO_ELLIPSIZE_MIDDLE);
-  gtk_style_context_add_class(gtk_widget_get_style_context(bar->notSecure), "error");
+  keepWarningReadable(bar->notSecure);
   bar->open = button("Open in browser", G_CALLBACK(+[](SiteBar* b) {
                        const gchar* uri = webkit_web_view_get_uri(b->view);
                        if (uri != nullptr && b->settings.openInBrowser)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/window/close_requests.h"
+#include "host/window/text_contrast.h"
 #include "tests/e2e/support/app_harness.h"
 #include "tests/e2e/support/call_outcome.h"
 #include "tests/e2e/support/download_folder.h"
@@ -299,6 +300,53 @@ std::string linkPage(const std::string& title, const std::string& id, const std:
 // list, which does not know "localhost", makes "app.localhost" a registrable domain. The
 // service's start page sends the window on to "www." by script, as services do, and a link of
 // its sends it away through an address of its own that redirects.
+// Every label inside `widget`, button labels included.
+std::vector<GtkWidget*> labelsWithin(GtkWidget* widget) {
+  std::vector<GtkWidget*> labels;
+  if (GTK_IS_LABEL(widget) && gtk_widget_get_visible(widget)) labels.push_back(widget);
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* c = children; c; c = c->next) {
+      for (GtkWidget* label : labelsWithin(GTK_WIDGET(c->data))) labels.push_back(label);
+    }
+    g_list_free(children);
+  }
+  return labels;
+}
+
+double contrastOnTheBar(GtkWidget* label) {
+  GtkStyleContext* style = gtk_widget_get_style_context(label);
+  GdkRGBA text{};
+  gtk_style_context_get_color(style, gtk_style_context_get_state(style), &text);
+  GdkRGBA background{};
+  EXPECT_TRUE(gtk_style_context_lookup_color(style, "theme_bg_color", &background));
+  return host::contrastRatio({text.red, text.green, text.blue},
+                             {background.red, background.green, background.blue});
+}
+
+TEST(LeavingTheService, EveryTextOfTheBarReadsInALightAndADarkTheme) {
+  LoopbackServer server;
+  server.serve("/", {"text/html", "<!doctype html><title>service</title>"});
+  server.serve("/elsewhere", {"text/html", "<!doctype html><title>elsewhere</title>"});
+  AppHarness app({.url = server.url("/")});
+  ASSERT_TRUE(app.waitForLoad());
+  const std::string away = "http://localhost:" + std::to_string(server.port()) + "/elsewhere";
+  webkit_web_view_load_uri(app.view(), away.c_str());
+  ASSERT_TRUE(app.waitUntil([&] { return siteBar(app) != nullptr; })) << "no bar";
+
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
+    app.pump(300ms);
+    const auto labels = labelsWithin(siteBar(app));
+    ASSERT_GE(labels.size(), 3u);
+    for (GtkWidget* label : labels) {
+      EXPECT_GE(contrastOnTheBar(label), host::kReadableContrast)
+          << gtk_label_get_text(GTK_LABEL(label));
+    }
+  }
+}
+
 TEST(LeavingTheService, ItsOwnSubdomainsShowNoBarAndBackLeadsToTheLastPageOfIt) {
   LoopbackServer server;
   LoopbackServer other;
