@@ -225,14 +225,20 @@ TEST(Downloads, ThatBreakOffLeaveNoFileAndNeedNoNotificationService) {
   EXPECT_EQ(app.eval("1 + 1"), "2");
 }
 
+// "/slow": a download that stays under way while the returned flag is true, then breaks off.
+std::shared_ptr<std::atomic<bool>> serveSlowDownload(LoopbackServer& server) {
+  auto hold = std::make_shared<std::atomic<bool>>(true);
+  server.serve("/slow", {"application/octet-stream", std::string(64 * std::size_t{1024}, 'y'),
+                         "Content-Disposition: attachment; filename=\"slow.bin\"\r\n", true, hold});
+  return hold;
+}
+
 TEST(Downloads, ShowProgressInTheWindowAndCancellingRemovesTheFile) {
   PrivateSessionBus bus;
   PrivateDownloadFolder folder;
   LoopbackServer server;
   serveFiles(server);
-  auto hold = std::make_shared<std::atomic<bool>>(true);
-  server.serve("/slow", {"application/octet-stream", std::string(64 * std::size_t{1024}, 'y'),
-                         "Content-Disposition: attachment; filename=\"slow.bin\"\r\n", true, hold});
+  auto hold = serveSlowDownload(server);
   AppHarness app({.url = server.url("/")});
   ASSERT_TRUE(app.waitForLoad());
   DownloadEnds ends(app);
@@ -294,9 +300,7 @@ TEST(Downloads, ClosingTheWindowWhileOneRunsAsksAndQuittingLeavesNothingBehind) 
   PrivateDownloadFolder folder;
   LoopbackServer server;
   serveFiles(server);
-  auto hold = std::make_shared<std::atomic<bool>>(true);
-  server.serve("/slow", {"application/octet-stream", std::string(64 * std::size_t{1024}, 'y'),
-                         "Content-Disposition: attachment; filename=\"slow.bin\"\r\n", true, hold});
+  auto hold = serveSlowDownload(server);
   AppHarness app({.url = server.url("/")});
   ASSERT_TRUE(app.waitForLoad());
   GtkWidget* window = GTK_WIDGET(app.mainWindow().window);
@@ -342,9 +346,7 @@ TEST(Downloads, TheSessionsEndStopsARunningOneWithoutAsking) {
   PrivateDownloadFolder folder;
   LoopbackServer server;
   serveFiles(server);
-  auto hold = std::make_shared<std::atomic<bool>>(true);
-  server.serve("/slow", {"application/octet-stream", std::string(64 * std::size_t{1024}, 'y'),
-                         "Content-Disposition: attachment; filename=\"slow.bin\"\r\n", true, hold});
+  auto hold = serveSlowDownload(server);
   AppHarness app({.url = server.url("/")});
   ASSERT_TRUE(app.waitForLoad());
   click(app, "slow");
