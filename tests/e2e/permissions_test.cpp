@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/e2e/support/app_harness.h"
+#include "tests/e2e/support/framed_pages.h"
 #include "tests/e2e/support/loopback_server.h"
 #include "tests/e2e/support/pointer.h"
 #include "tests/e2e/support/toplevels.h"
@@ -135,13 +136,6 @@ TEST(PermissionDialog, ClosingItRefusesThisTimeAndAsksAgainInTheNextRun) {
 
 // A page of one origin that frames a page of another and lets it ask for the location; the frame
 // answers the page's "ask" message with what the engine told it.
-constexpr const char* kFramingPage = R"(<!doctype html><title>frames</title>
-<script>
-window.answer = null;
-addEventListener("message", (e) => { window.answer = e.data; });
-</script>
-<iframe src="@FRAME@" allow="geolocation"></iframe>)";
-
 // "announce" makes it claim location calls it never makes, as a hostile frame could;
 // "notifications" asks for what the engine refuses every frame of another origin.
 constexpr const char* kLocatingFrame = R"(<!doctype html><title>frame</title>
@@ -165,19 +159,6 @@ addEventListener("message", (e) => {
 parent.postMessage("ready", "*");
 </script>)";
 
-struct FramedPages {
-  LoopbackServer server;
-  std::string page = "http://127.0.0.1:" + std::to_string(server.port());
-  std::string frame = "http://localhost:" + std::to_string(server.port());
-
-  FramedPages() {
-    std::string framing = kFramingPage;
-    framing.replace(framing.find("@FRAME@"), 7, frame + "/frame");
-    server.serve("/", {"text/html", framing});
-    server.serve("/frame", {"text/html", kLocatingFrame});
-  }
-};
-
 // Loads the framing page and waits until its frame listens.
 bool frameReady(AppHarness& app) {
   return app.waitForLoad() && app.waitUntil([&] { return pageAnswer(app) == "\"ready\""; });
@@ -192,7 +173,7 @@ void tellTheFrame(AppHarness& app, const std::string& what) {
 // The page decides which frames may ask (allow="…"), so what a frame is granted is the page's
 // to answer: the question names the page, says which frame asks, and the answer is the page's.
 TEST(PermissionDialog, AFramesQuestionNamesThePageAndTheFrameAndItsAnswerIsThePages) {
-  FramedPages pages;
+  FramedPages pages{kLocatingFrame, R"(allow="geolocation")"};
   const std::string& page = pages.page;
   const std::string& frame = pages.frame;
   LoopbackServer& server = pages.server;
@@ -232,7 +213,7 @@ TEST(PermissionDialog, AFramesQuestionNamesThePageAndTheFrameAndItsAnswerIsThePa
 // when the engine's request may come from frames of different origins, nobody is asked and
 // nothing is kept.
 TEST(PermissionDialog, FramesThatClaimCallsTheyNeverMadeGetTheirPageNoQuestion) {
-  FramedPages pages;
+  FramedPages pages{kLocatingFrame, R"(allow="geolocation")"};
   const std::string data = temporaryFolder();
   AppHarness app({.url = pages.server.url("/"), .dataFolder = data});
   ASSERT_TRUE(frameReady(app));
@@ -295,7 +276,7 @@ TEST(PermissionDialog, AskingWhileANavigationIsUnderWayNamesThePageOnScreen) {
 }
 
 TEST(PermissionDialog, AFramesRefusedNotificationRequestLeavesThePagesOwnQuestionAlone) {
-  FramedPages pages;
+  FramedPages pages{kLocatingFrame, R"(allow="geolocation")"};
   const std::string data = temporaryFolder();
   AppHarness app({.url = pages.server.url("/"), .dataFolder = data});
   ASSERT_TRUE(frameReady(app));

@@ -11,6 +11,7 @@
 
 #include "host/window/close_requests.h"
 #include "tests/e2e/support/app_harness.h"
+#include "tests/e2e/support/framed_pages.h"
 #include "tests/e2e/support/loopback_server.h"
 #include "tests/e2e/support/pointer.h"
 #include "tests/e2e/support/toplevels.h"
@@ -95,13 +96,6 @@ TEST(ScriptDialogWhileTheProgramLoads, NamesThePageOnScreenNotTheAddressBeingLoa
 
 // A page of one origin that frames a page of another; the frame does what the page's message
 // says and reports back.
-constexpr const char* kFramingPage = R"(<!doctype html><title>frames</title>
-<script>
-window.answer = null;
-addEventListener("message", (e) => { window.answer = e.data; });
-</script>
-<iframe src="@FRAME@"></iframe>)";
-
 constexpr const char* kDialogFrame = R"(<!doctype html><title>frame</title>
 <script>
 addEventListener("message", (e) => {
@@ -122,19 +116,6 @@ addEventListener("message", (e) => {
 parent.postMessage("ready", "*");
 </script>)";
 
-struct FramedPages {
-  LoopbackServer server;
-  std::string page = "http://127.0.0.1:" + std::to_string(server.port());
-  std::string frame = "http://localhost:" + std::to_string(server.port());
-
-  FramedPages() {
-    std::string framing = kFramingPage;
-    framing.replace(framing.find("@FRAME@"), 7, frame + "/frame");
-    server.serve("/", {"text/html", framing});
-    server.serve("/frame", {"text/html", kDialogFrame});
-  }
-};
-
 std::string answerOf(AppHarness& app) { return app.eval("window.answer"); }
 
 void tellTheFrame(AppHarness& app, const std::string& what) {
@@ -151,7 +132,7 @@ void dismiss(AppHarness& app) {
 }
 
 TEST(ScriptDialogFromAFrame, IsNamedAfterTheFrameNeverAfterThePageItIsIn) {
-  FramedPages pages;
+  FramedPages pages{kDialogFrame};
   AppHarness app({.url = pages.server.url("/")});
   ASSERT_TRUE(app.waitForLoad());
   ASSERT_TRUE(app.waitUntil([&] { return answerOf(app) == "\"ready\""; }));
