@@ -392,7 +392,9 @@ void Downloads::announce() {
   };
   notifier_.show({.summary = announcement->summary,
                   .body = announcement->body,
-                  .actions = {{"default", "Show in folder"}, {"reveal", "Show in folder"}}},
+                  // Desktops that draw the click on a notification as a button of its own would
+                  // show a second action of the same name twice.
+                  .actions = {{"default", "Show in folder"}}},
                  {.activated = show, .closed = {}});
 }
 

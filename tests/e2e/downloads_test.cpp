@@ -114,7 +114,8 @@ TEST(Downloads, LandInTheDownloadFolderUnderTheirNamesNumberedWhenTakenAndAreAnn
     EXPECT_EQ(notification.appName, "Orvex");
     EXPECT_EQ(notification.icon, "com.kalmora.desktop");
     EXPECT_EQ(notification.desktopEntry, "com.kalmora.desktop");
-    EXPECT_THAT(notification.actions, ::testing::Contains("default"));
+    EXPECT_THAT(notification.actions, ElementsAre("default", "Show in folder"))
+        << "one way to the folder";
   }
 
   // Choosing the notification shows the file in its folder through the opener.
