@@ -242,15 +242,14 @@ void Menus::command(std::string_view label, WORD command) {
   dispatch(label, *source, chosen);
 }
 
-bool Menus::key(std::string_view label, const Accelerator& pressed) {
+std::function<void()> Menus::key(std::string_view label, const Accelerator& pressed) {
   auto found = bars_.find(label);
-  if (found == bars_.end()) return false;
+  if (found == bars_.end()) return {};
   const auto source = found->second.source;
   const auto layout = source->layout();
   const MenuEntry* entry = acceleratedEntry(layout, pressed);
-  if (entry == nullptr || entry->kind == MenuEntry::Kind::Predefined) return false;
-  source->choose(entry->id);
-  return true;
+  if (entry == nullptr || entry->kind == MenuEntry::Kind::Predefined) return {};
+  return [source, id = entry->id] { source->choose(id); };
 }
 
 void Menus::perform(std::string_view label, std::string_view predefined) {

@@ -8,6 +8,7 @@
 #include "host/win/context_menu.h"
 #include "host/win/script_dialogs.h"
 #include "host/win/text.h"
+#include "host/win/ui_thread.h"
 #include "host/win/unreachable.h"
 #include "host/win/virtual_keys.h"
 #include "host/win/webview2/environment_options.h"
@@ -296,11 +297,14 @@ std::string runtimeTooOld(ICoreWebView2Environment* environment) {
 }
 
 // The window's keys reach it while the page has the keyboard only through the controller: the
-// window itself sees no key messages then.
-Ref<AcceleratorKeyPressed> windowKeys(std::function<bool(WindowAction)> act,
-                                      std::function<bool(const Accelerator&)> menuKey) {
+// window itself sees no key messages then. The engine's browser process is blocked until the
+// event has its answer, and calls into the engine fail until then: the key is decided and
+// marked handled first, and what it does runs later from the event loop.
+Ref<AcceleratorKeyPressed> windowKeys(std::function<KeyWork(WindowAction)> act,
+                                      std::function<KeyWork(const Accelerator&)> menuKey,
+                                      UiThread* ui) {
   return makeHandler<AcceleratorKeyPressed>(
-      [act = std::move(act), menuKey = std::move(menuKey)](
+      [act = std::move(act), menuKey = std::move(menuKey), ui](
           ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
         if (args == nullptr) return S_OK;
         COREWEBVIEW2_KEY_EVENT_KIND kind{};
@@ -314,16 +318,21 @@ Ref<AcceleratorKeyPressed> windowKeys(std::function<bool(WindowAction)> act,
           return S_OK;
         }
         // The window's own keys first; the menu has the rest.
+        KeyWork work;
         if (const auto key = windowKeyOf(virtualKey); key && act) {
-          const auto action = keyAction(*key, heldModifiers(), KeyFocus::Page);
-          if (action && act(*action)) {
-            args->put_Handled(TRUE);
-            return S_OK;
+          if (const auto action = keyAction(*key, heldModifiers(), KeyFocus::Page)) {
+            work = act(*action);
           }
         }
-        if (const auto pressed = pressedAccelerator(virtualKey);
-            pressed && menuKey && menuKey(*pressed)) {
-          args->put_Handled(TRUE);
+        if (!work && menuKey) {
+          if (const auto pressed = pressedAccelerator(virtualKey)) work = menuKey(*pressed);
+        }
+        if (!work) return S_OK;
+        args->put_Handled(TRUE);
+        if (ui != nullptr) {
+          ui->post(std::move(work));
+        } else {
+          work();
         }
         return S_OK;
       });
@@ -395,8 +404,9 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(SharedEnviro
   (*controller)->add_ZoomFactorChanged(zoomed.get(), &view->zoomChanged_);
   if (options.windowAction || options.menuKey) {
     (*controller)
-        ->add_AcceleratorKeyPressed(windowKeys(options.windowAction, options.menuKey).get(),
-                                    &view->acceleratorKey_);
+        ->add_AcceleratorKeyPressed(
+            windowKeys(options.windowAction, options.menuKey, options.ui).get(),
+            &view->acceleratorKey_);
   }
   if (options.findMatches) {
     view->find_ = WebViewFind::attach(environment->get(), webview.get(), options.findMatches);

@@ -421,7 +421,8 @@ class FakeFind final : public Counted<StubICoreWebView2Find, IID_ICoreWebView2Fi
                                   ICoreWebView2FindStartCompletedHandler* handler) override {
     LPWSTR term = nullptr;
     if (options == nullptr || FAILED(options->get_FindTerm(&term))) return E_INVALIDARG;
-    runtime_.record("Find.Start " + text(term));
+    if (const HRESULT refused = runtime_.record("Find.Start " + text(term)); FAILED(refused))
+      return refused;
     CoTaskMemFree(term);
     auto held = Ref<ICoreWebView2FindStartCompletedHandler>::share(handler);
     runtime_.later([held] {
@@ -430,15 +431,16 @@ class FakeFind final : public Counted<StubICoreWebView2Find, IID_ICoreWebView2Fi
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE FindNext() override {
-    runtime_.record("Find.FindNext");
+    if (const HRESULT refused = runtime_.record("Find.FindNext"); FAILED(refused)) return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE FindPrevious() override {
-    runtime_.record("Find.FindPrevious");
+    if (const HRESULT refused = runtime_.record("Find.FindPrevious"); FAILED(refused))
+      return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Stop() override {
-    runtime_.record("Find.Stop");
+    if (const HRESULT refused = runtime_.record("Find.Stop"); FAILED(refused)) return refused;
     active_ = -1;
     total_ = 0;
     return S_OK;
@@ -481,6 +483,7 @@ class FakeKeyArgs final : public Counted<StubICoreWebView2AcceleratorKeyPressedE
   }
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
     handled_ = handled;
+    if (handled) runtime_.keyAnswered();
     return S_OK;
   }
   bool handled() const { return handled_ != FALSE; }
@@ -982,15 +985,16 @@ class FakeWebView final
   }
 
   HRESULT STDMETHODCALLTYPE GoBack() override {
-    runtime_.record("WebView.GoBack");
+    if (const HRESULT refused = runtime_.record("WebView.GoBack"); FAILED(refused)) return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GoForward() override {
-    runtime_.record("WebView.GoForward");
+    if (const HRESULT refused = runtime_.record("WebView.GoForward"); FAILED(refused))
+      return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Reload() override {
-    runtime_.record("WebView.Reload");
+    if (const HRESULT refused = runtime_.record("WebView.Reload"); FAILED(refused)) return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Find(ICoreWebView2Find** find) override {
@@ -1075,16 +1079,20 @@ class FakeWebView final
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
-    runtime_.record("WebView.Navigate " + text(uri));
+    if (const HRESULT refused = runtime_.record("WebView.Navigate " + text(uri)); FAILED(refused))
+      return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override {
-    runtime_.record("WebView.OpenDevToolsWindow");
+    if (const HRESULT refused = runtime_.record("WebView.OpenDevToolsWindow"); FAILED(refused))
+      return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
                                           ICoreWebView2ExecuteScriptCompletedHandler*) override {
-    runtime_.record("WebView.ExecuteScript " + text(script));
+    if (const HRESULT refused = runtime_.record("WebView.ExecuteScript " + text(script));
+        FAILED(refused))
+      return refused;
     return S_OK;
   }
   // As the engine: the parameters must be a JSON object, and the answer comes later.
@@ -1094,7 +1102,10 @@ class FakeWebView final
     if (method == nullptr || params == nullptr || handler == nullptr) return E_INVALIDARG;
     const Json parsed = Json::parse(text(params), nullptr, false);
     if (!parsed.is_object()) return E_INVALIDARG;
-    runtime_.record("WebView.CallDevToolsProtocolMethod " + text(method) + " " + parsed.dump());
+    if (const HRESULT refused = runtime_.record("WebView.CallDevToolsProtocolMethod " +
+                                                text(method) + " " + parsed.dump());
+        FAILED(refused))
+      return refused;
     auto held = Ref<ICoreWebView2CallDevToolsProtocolMethodCompletedHandler>::share(handler);
     runtime_.later([held] { held->Invoke(S_OK, L"{}"); });
     return S_OK;
@@ -1279,9 +1290,15 @@ class FakeController final
     if (token.value == 21) keys_.reset();
     return S_OK;
   }
+  // Raised as a blocking call from the browser process: until the handler marks the key handled
+  // or returns, calls into the engine fail.
   bool raiseKey(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT virtualKey) {
     auto args = Ref<FakeKeyArgs>::adopt(new FakeKeyArgs(runtime_, kind, virtualKey));
-    if (keys_) keys_->Invoke(this, args.get());
+    if (keys_) {
+      runtime_.keyRaised();
+      keys_->Invoke(this, args.get());
+      runtime_.keyAnswered();
+    }
     return args->handled();
   }
 
@@ -1293,7 +1310,7 @@ class FakeController final
   HRESULT STDMETHODCALLTYPE put_ZoomFactor(double factor) override {
     std::ostringstream entry;
     entry << "Controller.put_ZoomFactor " << factor;
-    runtime_.record(entry.str());
+    if (const HRESULT refused = runtime_.record(entry.str()); FAILED(refused)) return refused;
     if (factor <= 0.0) return E_INVALIDARG;
     setZoom(factor);
     return S_OK;
@@ -1347,7 +1364,9 @@ class FakeController final
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
-    runtime_.record("Controller.MoveFocus " + std::to_string(reason));
+    if (const HRESULT refused = runtime_.record("Controller.MoveFocus " + std::to_string(reason));
+        FAILED(refused))
+      return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override {
@@ -1428,7 +1447,8 @@ class FakeEnvironment final
 
  public:
   HRESULT STDMETHODCALLTYPE CreateFindOptions(ICoreWebView2FindOptions** options) override {
-    runtime_.record("Environment.CreateFindOptions");
+    if (const HRESULT refused = runtime_.record("Environment.CreateFindOptions"); FAILED(refused))
+      return refused;
     *options = new FakeFindOptions(runtime_);
     return S_OK;
   }
@@ -1559,9 +1579,15 @@ void FakeRuntime::failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND kind, int exitCod
   if (webview_ != nullptr) webview_->raiseProcessFailed(kind, exitCode);
 }
 
-void FakeRuntime::record(std::string entry) {
+HRESULT FakeRuntime::record(std::string entry) {
   checkThread(entry.c_str());
+  if (keyPending_) {
+    violate(entry + " called while a key event waited for its answer");
+    log.push_back(std::move(entry) + " (refused: the key event waits)");
+    return RPC_E_CANTCALLOUT_ININPUTSYNCCALL;
+  }
   log.push_back(std::move(entry));
+  return S_OK;
 }
 
 void FakeRuntime::checkThread(const char* what) {
@@ -1604,6 +1630,8 @@ bool FakeRuntime::pressKey(UINT virtualKey, std::initializer_list<UINT> held) {
       alt ? COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP : COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP,
       virtualKey);
   SetKeyboardState(saved);
+  // What the program does for the key, it does from its event loop.
+  runPendingMessages();
   return handled;
 }
 

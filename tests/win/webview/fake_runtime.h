@@ -125,8 +125,10 @@ class FakeRuntime {
   void loadNewDocument();
   // A key pressed and let go while the page has the keyboard, with these keys (VK_CONTROL,
   // VK_SHIFT, VK_MENU) held in the thread's keyboard state: raises AcceleratorKeyPressed for the
-  // press (a system key with Alt held, as the engine does) and the release. Whether the binding
-  // marked the press handled.
+  // press (a system key with Alt held, as the engine does) and the release, then runs the pending
+  // messages. Each is raised as the engine's blocking call is: until the handler sets Handled or
+  // returns, every call into the engine fails with RPC_E_CANTCALLOUT_ININPUTSYNCCALL (and is
+  // kept as a fault). Whether the binding marked the press handled.
   bool pressKey(UINT virtualKey, std::initializer_list<UINT> held = {});
   // The engine zooms by itself, as it does for Ctrl+wheel: sets the factor and raises
   // ZoomFactorChanged.
@@ -173,7 +175,11 @@ class FakeRuntime {
 
   // Every call is made on the thread that created the runtime, as the engine demands; a call or
   // a last release on another thread is kept here, and each fails the test when the runtime goes.
-  void record(std::string entry);
+  // Records a call into the engine; what the engine answers it with when it refuses every call
+  // now (a key event waiting for its answer), else S_OK.
+  HRESULT record(std::string entry);
+  void keyRaised() { keyPending_ = true; }
+  void keyAnswered() { keyPending_ = false; }
   void checkThread(const char* what);
   void violate(std::string what);
   std::vector<std::string> violations() const;
@@ -190,6 +196,7 @@ class FakeRuntime {
   // The menu last opened, kept for pickMenuItem.
   host::win::Ref<IUnknown> lastMenu_;
   int live_ = 0;
+  bool keyPending_ = false;
 };
 
 // Runs the calling thread's pending messages.
