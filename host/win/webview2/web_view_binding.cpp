@@ -276,8 +276,10 @@ std::expected<void, std::string> addDocumentStartScripts(ICoreWebView2* webview,
   return {};
 }
 
-// Every frame's requests, whatever its origin. The older filter misses frames of another origin,
-// whose calls would then leave for the network: a runtime without this one is not used.
+// Every frame's requests, whatever its origin, and every worker's. The older filter misses frames
+// of another origin, whose calls would then leave for the network: a runtime without this one is
+// not used. A worker's requests come to every web view of the process and are refused in each
+// (web_requests.cpp), which keeps them from the network too.
 void addRequestFilter(ICoreWebView2_22* webview, const std::wstring& uri) {
   webview->AddWebResourceRequestedFilterWithRequestSourceKinds(
       uri.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,

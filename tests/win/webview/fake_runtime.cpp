@@ -90,6 +90,18 @@ bool engineOrigin(std::wstring_view origin) {
   return rest.find_first_of(L"/?#@ ") == std::wstring_view::npos;
 }
 
+// A filter's address pattern, where `*` stands for any run of characters.
+bool matchesPattern(std::wstring_view uri, std::wstring_view pattern) {
+  const std::size_t star = pattern.find(L'*');
+  if (star == std::wstring_view::npos) return uri == pattern;
+  if (uri.substr(0, star) != pattern.substr(0, star)) return false;
+  const std::wstring_view rest = pattern.substr(star + 1);
+  for (std::size_t from = star; from <= uri.size(); ++from) {
+    if (matchesPattern(uri.substr(from), rest)) return true;
+  }
+  return false;
+}
+
 bool isFrom(REFIID id, std::initializer_list<const IID*> ids) {
   for (const IID* one : ids) {
     if (IsEqualIID(id, *one)) return true;
@@ -214,9 +226,15 @@ class FakeResponseObject final
   FakeResponse response_;
 };
 
-class FakeRequestArgs final : public Counted<StubICoreWebView2WebResourceRequestedEventArgs,
-                                             IID_ICoreWebView2WebResourceRequestedEventArgs> {
+class FakeRequestArgs final : public Counted<StubICoreWebView2WebResourceRequestedEventArgs2,
+                                             IID_ICoreWebView2WebResourceRequestedEventArgs,
+                                             IID_ICoreWebView2WebResourceRequestedEventArgs2> {
  public:
+  HRESULT STDMETHODCALLTYPE
+  get_RequestedSourceKind(COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS* kind) override {
+    *kind = request_.sourceKind;
+    return S_OK;
+  }
   FakeRequestArgs(FakeRuntime& runtime, FakeRequest request)
       : Counted(runtime), request_(std::move(request)) {}
   HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
@@ -823,7 +841,7 @@ class FakeWebView final
           IID_ICoreWebView2_28> {
  public:
   explicit FakeWebView(FakeRuntime& runtime) : Counted(runtime) { runtime_.setWebView(this); }
-  ~FakeWebView() override { runtime_.setWebView(nullptr); }
+  ~FakeWebView() override { runtime_.forgetWebView(this); }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
     const bool withoutMenus = !runtime_.behaviour().contextMenus;
     const bool withoutKinds = !runtime_.behaviour().requestSourceKinds;
@@ -1038,7 +1056,19 @@ class FakeWebView final
     entry << "WebView.AddWebResourceRequestedFilterWithRequestSourceKinds " << text(uri) << " "
           << context << " " << std::hex << static_cast<unsigned>(kinds);
     runtime_.record(entry.str());
+    if (uri == nullptr || kinds == COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_NONE) {
+      return E_INVALIDARG;
+    }
+    filters_.emplace_back(uri, kinds);
     return S_OK;
+  }
+  // Whether a filter takes a request for `uri` of this kind; `*` in a pattern stands for any
+  // run of characters.
+  bool filters(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kind) const {
+    for (const auto& [pattern, kinds] : filters_) {
+      if ((kinds & kind) != 0 && matchesPattern(uri, pattern)) return true;
+    }
+    return false;
   }
   HRESULT STDMETHODCALLTYPE
   add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
@@ -1137,7 +1167,7 @@ class FakeWebView final
 
   FakeResponse raiseRequest(const FakeRequest& request) {
     auto args = Ref<FakeRequestArgs>::adopt(new FakeRequestArgs(runtime_, request));
-    if (!requested_) return {};
+    if (!requested_ || !filters(request.uri, request.sourceKind)) return {};
     requested_->Invoke(this, args.get());
     // A deferred answer comes from the event loop, once whichever thread settles it has.
     for (int round = 0; round < 500 && !args->finished(); ++round) {
@@ -1170,6 +1200,7 @@ class FakeWebView final
   HandlerList<ICoreWebView2WebMessageReceivedEventHandler> messages_;
   std::wstring source_ = L"about:blank";
   UINT64 navigations_ = 0;
+  std::vector<std::pair<std::wstring, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS>> filters_;
 };
 
 // The drop target of the engine's own window. Only what the engine does with a drag from outside
@@ -1560,7 +1591,32 @@ FakeResponse FakeRuntime::request(const FakeRequest& request) {
       return {};
     }
   }
+  if (request.sourceKind != COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT) {
+    const std::vector<FakeResponse> all = workerRequest(request);
+    return all.empty() ? FakeResponse{} : all.back();
+  }
   return webview_ != nullptr ? webview_->raiseRequest(request) : FakeResponse{};
+}
+
+std::vector<FakeResponse> FakeRuntime::workerRequest(const FakeRequest& request) {
+  std::vector<FakeResponse> answers;
+  const std::vector<FakeWebView*> now = webviews_;
+  for (FakeWebView* view : now) {
+    if (view->filters(request.uri, request.sourceKind)) {
+      answers.push_back(view->raiseRequest(request));
+    }
+  }
+  return answers;
+}
+
+void FakeRuntime::setWebView(FakeWebView* view) {
+  webview_ = view;
+  webviews_.push_back(view);
+}
+
+void FakeRuntime::forgetWebView(FakeWebView* view) {
+  std::erase(webviews_, view);
+  if (webview_ == view) webview_ = webviews_.empty() ? nullptr : webviews_.back();
 }
 
 IDropTarget* FakeRuntime::engineDropTarget() const {

@@ -31,6 +31,9 @@ struct FakeRequest {
   std::vector<std::pair<std::wstring, std::wstring>> headers;
   // None: the engine gives no body at all.
   std::optional<std::string> body;
+  // Who made it: a document, or a service or shared worker.
+  COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS sourceKind =
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT;
 };
 
 struct FakeResponse {
@@ -110,14 +113,19 @@ class FakeRuntime {
 
   // The web view and its controller once the controller exists.
   FakeWebView* webview() const { return webview_; }
-  void setWebView(FakeWebView* view) { webview_ = view; }
+  void setWebView(FakeWebView* view);
+  void forgetWebView(FakeWebView* view);
   void setController(FakeController* controller) { controller_ = controller; }
 
   // Raises WebResourceRequested and runs the event loop until the binding has answered (or
   // gives up after a few seconds, leaving the answer unset). An Origin header must have a form
   // the engine sends ("null", or scheme://host[:port] in lower case); any other is refused as a
-  // fault of the test.
+  // fault of the test. A document's request is raised in the newest web view, a worker's in
+  // every web view of the runtime, as the engine does; each only where a filter added for its
+  // address and kind takes it. What the web view answered, or the last one for a worker's.
   FakeResponse request(const FakeRequest& request);
+  // A worker's request: what each web view that was raised answered, oldest web view first.
+  std::vector<FakeResponse> workerRequest(const FakeRequest& request);
   // Raises NewWindowRequested, made by the person's click or by a script alone; whether the
   // binding marked it handled.
   bool requestNewWindow(const std::wstring& uri, bool byPerson = false);
@@ -192,6 +200,8 @@ class FakeRuntime {
   std::vector<std::string> violations_;
   std::unique_ptr<host::win::UiThread> ui_;
   FakeWebView* webview_ = nullptr;
+  // Every web view alive, oldest first.
+  std::vector<FakeWebView*> webviews_;
   FakeController* controller_ = nullptr;
   // The menu last opened, kept for pickMenuItem.
   host::win::Ref<IUnknown> lastMenu_;

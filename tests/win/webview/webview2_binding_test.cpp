@@ -802,6 +802,71 @@ TEST(BindingWithTwoWindows, AWindowAskingForOtherSwitchesFailsTheBuildSayingWhy)
   EXPECT_EQ(runtime.liveObjects(), 0);
 }
 
+// A service or shared worker is no window's: the engine raises its requests in every web view
+// whose filter takes them, and a fetch it passes on carries the page's call, key included. Such
+// a request is refused in each window, unread and never routed; a document's is routed once.
+TEST(BindingWithTwoWindows, AWorkersRequestsAreRefusedInEveryWindowAndNeverRouted) {
+  FakeRuntime runtime;
+  {
+    std::vector<std::string> routed;
+    Builder builder;
+    assembleProgram(builder, std::make_shared<opener::RecordingLauncher>());
+    builder.commandHandler([&routed](CommandCall call) {
+      routed.push_back(call.windowLabel);
+      call.reply.resolve(Json("done"));
+      return true;
+    });
+    auto app = buildApplication(std::move(builder), twoWindows(), fakeFactory(runtime));
+    ASSERT_TRUE(app.has_value()) << app.error();
+    const std::string key = app->native().key.scriptValue();
+    const auto call = [&](COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kind) {
+      FakeRequest request = getRequest("http://ipc.localhost/greet");
+      request.method = L"POST";
+      request.headers.emplace_back(L"Origin", L"http://orvex.localhost");
+      request.body =
+          Json{{"id", 1}, {"cmd", "greet"}, {"key", key}, {"args", Json::object()}}.dump();
+      request.sourceKind = kind;
+      return request;
+    };
+    const struct {
+      const char* label;
+      FakeRequest request;
+    } workers[] = {
+        {"a service worker's call",
+         call(COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SERVICE_WORKER)},
+        {"a shared worker's call",
+         call(COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SHARED_WORKER)},
+        {"a service worker's local page",
+         [] {
+           FakeRequest request = getRequest("http://orvex.localhost/");
+           request.sourceKind = COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SERVICE_WORKER;
+           return request;
+         }()},
+    };
+    for (const auto& worker : workers) {
+      const std::vector<FakeResponse> answers = runtime.workerRequest(worker.request);
+      ASSERT_EQ(answers.size(), 2u) << worker.label << ": raised in both windows";
+      for (const FakeResponse& got : answers) {
+        EXPECT_TRUE(got.answered) << worker.label;
+        EXPECT_EQ(got.status, 403) << worker.label;
+        EXPECT_EQ(got.body, "") << worker.label;
+        EXPECT_EQ(narrow(got.headers).find("Access-Control-Allow-Origin"), std::string::npos)
+            << worker.label;
+      }
+    }
+    EXPECT_TRUE(routed.empty());
+    EXPECT_EQ(runtime.indexOf("Request.get_Content"), std::string::npos)
+        << "a worker's call is refused unread";
+
+    const FakeResponse got =
+        runtime.request(call(COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT));
+    EXPECT_EQ(got.status, 200);
+    EXPECT_EQ(routed, std::vector<std::string>{"second"});
+  }
+  test::runPendingMessages();
+  EXPECT_EQ(runtime.liveObjects(), 0);
+}
+
 // Replies settled on other threads reach the engine on the UI thread only: the fake fails the
 // test for any call or last release elsewhere.
 TEST(BindingReplies, ACallSettledOnAWorkerIsAnsweredOnTheUiThread) {
