@@ -204,8 +204,9 @@ bool Menus::popup(std::string_view label, std::shared_ptr<MenuSource> menu,
       release(drawn);
     }
   };
+  // The popup's loop waits for the person: outside the queue of tasks, whose replies go on.
   if (ui_ != nullptr) {
-    ui_->post(std::move(show));
+    ui_->runModal(std::move(show));
   } else {
     show();
   }
@@ -306,7 +307,7 @@ void Menus::perform(std::string_view label, std::string_view predefined) {
         MessageBoxW(handle, text.c_str(), title.c_str(), MB_OK);
       };
       if (ui_ != nullptr) {
-        ui_->post(std::move(about));
+        ui_->runModal(std::move(about));
       } else {
         about();
       }
