@@ -1,5 +1,6 @@
 #include "host/win/webview2/web_view_binding.h"
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -223,7 +224,23 @@ std::expected<Ref<ICoreWebView2Environment>, std::string> createEnvironment(
   return std::move(outcome->value);
 }
 
-std::expected<Ref<ICoreWebView2Controller>, std::string> createController(
+// Runs the event loop for `wait`, or until the loop is asked to end (false then).
+bool runLoopFor(std::chrono::milliseconds wait) {
+  const auto until = std::chrono::steady_clock::now() + wait;
+  // A thread timer wakes the loop, which has nothing else to wait for.
+  const UINT_PTR timer = SetTimer(nullptr, 0, static_cast<UINT>(wait.count()), nullptr);
+  const bool ran = runLoopUntil([&] { return std::chrono::steady_clock::now() >= until; });
+  KillTimer(nullptr, timer);
+  return ran;
+}
+
+// Why a controller was not made: the component's code, and the text for the person.
+struct ControllerFailure {
+  HRESULT result = E_FAIL;
+  std::string text;
+};
+
+std::expected<Ref<ICoreWebView2Controller>, ControllerFailure> createController(
     ICoreWebView2Environment* environment, HWND parent) {
   auto outcome = std::make_shared<Outcome<ICoreWebView2Controller>>();
   auto completed = makeHandler<ControllerCompleted>(
@@ -235,13 +252,51 @@ std::expected<Ref<ICoreWebView2Controller>, std::string> createController(
       });
   const HRESULT started = environment->CreateCoreWebView2Controller(parent, completed.get());
   constexpr char kFailed[] = "the WebView2 controller could not be created";
-  if (FAILED(started)) return std::unexpected(stepFailure(kFailed, started));
-  if (!runLoopUntil([&] { return outcome->done; })) return std::unexpected(kLoopEnded);
+  if (FAILED(started))
+    return std::unexpected(ControllerFailure{started, stepFailure(kFailed, started)});
+  if (!runLoopUntil([&] { return outcome->done; })) {
+    return std::unexpected(ControllerFailure{E_ABORT, kLoopEnded});
+  }
   if (FAILED(outcome->result) || !outcome->value) {
-    return std::unexpected(
-        stepFailure(kFailed, FAILED(outcome->result) ? outcome->result : E_POINTER));
+    const HRESULT result = FAILED(outcome->result) ? outcome->result : E_POINTER;
+    return std::unexpected(ControllerFailure{result, stepFailure(kFailed, result)});
   }
   return std::move(outcome->value);
+}
+
+// How often a controller is asked for, and how long to wait before asking again.
+constexpr int kControllerAttempts = 3;
+constexpr std::chrono::milliseconds kControllerRetryWait{200};
+
+struct MadeController {
+  Ref<ICoreWebView2Environment> environment;
+  Ref<ICoreWebView2Controller> controller;
+};
+
+// The component may fail to make a controller for a while (a runtime update replacing the
+// version in use, a busy system): it is asked again a few times, after a short wait and from a
+// new environment, as the SDK advises. ERROR_INVALID_STATE says that the environment cannot serve
+// this window (another instance on the profile folder runs with other options): one new
+// environment is tried, and no more. E_ABORT means the window went while it waited.
+std::expected<MadeController, std::string> createControllerRetrying(
+    SharedEnvironment& shared, HWND parent, const std::optional<std::wstring>& userDataFolder,
+    const std::wstring& arguments) {
+  bool renewedForState = false;
+  for (int attempt = 1;; ++attempt) {
+    auto environment = shared.get(userDataFolder, arguments);
+    if (!environment) return std::unexpected(environment.error());
+    auto controller = createController(environment->get(), parent);
+    if (controller) return MadeController{*environment, *controller};
+    const HRESULT result = controller.error().result;
+    const bool invalidState = result == HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    if (result == E_ABORT || attempt >= kControllerAttempts || (invalidState && renewedForState) ||
+        !IsWindow(parent)) {
+      return std::unexpected(controller.error().text);
+    }
+    renewedForState = renewedForState || invalidState;
+    shared.renew();
+    if (!runLoopFor(kControllerRetryWait)) return std::unexpected(kLoopEnded);
+  }
 }
 
 // Adds every script and waits until the component has taken each, so that the first navigation
@@ -377,10 +432,11 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(SharedEnviro
         "http://orvex.localhost\n",
         stderr);
   }
-  auto environment = shared.get(options.userDataFolder, browserSwitches(settings, options));
-  if (!environment) return std::unexpected(environment.error());
-  auto controller = createController(environment->get(), parent);
-  if (!controller) return std::unexpected(controller.error());
+  auto made = createControllerRetrying(shared, parent, options.userDataFolder,
+                                       browserSwitches(settings, options));
+  if (!made) return std::unexpected(made.error());
+  auto* environment = &made->environment;
+  auto* controller = &made->controller;
 
   Ref<ICoreWebView2> webview;
   if (FAILED((*controller)->get_CoreWebView2(webview.put())) || !webview) {

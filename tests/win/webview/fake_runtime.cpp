@@ -1490,8 +1490,11 @@ class FakeEnvironment final
     ++runtime_.controllersCreated;
     auto held = Ref<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
     FakeRuntime* runtime = &runtime_;
-    runtime_.later([runtime, held, parent] {
-      const HRESULT result = runtime->behaviour().controllerResult;
+    const std::vector<HRESULT>& results = runtime_.behaviour().controllerResults;
+    const auto made = static_cast<std::size_t>(runtime_.controllersCreated - 1);
+    const HRESULT result =
+        made < results.size() ? results[made] : runtime_.behaviour().controllerResult;
+    runtime_.later([runtime, held, parent, result] {
       if (FAILED(result)) {
         held->Invoke(result, nullptr);
         return;

@@ -73,6 +73,8 @@ struct FakeBehaviour {
   // ICoreWebView2_22, the filter that sees every frame's requests, even where the other newer
   // interfaces are missing; without it ICoreWebView2_22 and later are missing too.
   bool requestSourceKinds = true;
+  // What the first controllers' completions get, in turn; controllerResult after these.
+  std::vector<HRESULT> controllerResults = {};
 };
 
 class FakeRuntime {

@@ -670,6 +670,58 @@ TEST(BindingFailures, EachFailedStepEndsTheBuildWithItsMessageAndNoWindow) {
   }
 }
 
+// The component may refuse a controller for a while: it is asked again from a new environment,
+// after a short wait, a few times; an environment that cannot serve (ERROR_INVALID_STATE) is
+// made again once. Only then does the start fail.
+TEST(BindingFailures, AControllerIsAskedForAgainFromANewEnvironmentBeforeTheStartFails) {
+  const HRESULT invalidState = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+  const struct {
+    const char* name;
+    std::vector<HRESULT> results;  // of the controllers in turn; past the end the last again
+    int controllers;
+    int environments;
+    const char* failure;  // none: the start succeeds
+  } cases[] = {
+      {"a failure, then a controller", {E_FAIL, S_OK}, 2, 2, nullptr},
+      {"two failures, then a controller", {E_FAIL, E_FAIL, S_OK}, 3, 3, nullptr},
+      {"every try fails",
+       {E_FAIL},
+       3,
+       3,
+       "the WebView2 controller could not be created (0x80004005)"},
+      {"an environment that cannot serve, then a controller", {invalidState, S_OK}, 2, 2, nullptr},
+      {"an environment that cannot serve twice",
+       {invalidState},
+       2,
+       2,
+       "the WebView2 controller could not be created (0x8007139F)"},
+      {"the window went while it waited",
+       {E_ABORT},
+       1,
+       1,
+       "the WebView2 controller could not be created (0x80004004)"},
+  };
+  for (const auto& c : cases) {
+    FakeRuntime::Behaviour behaviour;
+    behaviour.controllerResults = c.results;
+    behaviour.controllerResult = c.results.back();
+    FakeRuntime runtime(behaviour);
+    {
+      auto app = buildWith(runtime);
+      if (c.failure) {
+        ASSERT_FALSE(app.has_value()) << c.name;
+        EXPECT_EQ(app.error(), c.failure) << c.name;
+      } else {
+        EXPECT_TRUE(app.has_value()) << c.name << ": " << app.error();
+      }
+      EXPECT_EQ(runtime.controllersCreated, c.controllers) << c.name;
+      EXPECT_EQ(runtime.environmentsCreated, c.environments) << c.name;
+    }
+    test::runPendingMessages();
+    EXPECT_EQ(runtime.liveObjects(), 0) << c.name;
+  }
+}
+
 TEST_F(BindingTest, TheBodyIsReadOnlyForARequestThatCanBeACall) {
   const std::string tooLarge = Json{{"ok", false}, {"value", tooLargeReason()}}.dump();
   const struct {
