@@ -13,6 +13,7 @@
 #include "host/win/unreachable.h"
 #include "host/win/virtual_keys.h"
 #include "host/win/webview2/environment_options.h"
+#include "host/win/webview2/file_navigations.h"
 #include "host/win/webview2/process_failures.h"
 #include "host/win/webview2/web_requests.h"
 #include "host/win/webview2/web_settings.h"
@@ -108,7 +109,9 @@ class WebView2View final : public WebView {
     if (webview_) webview_->Reload();
   }
   void navigate(const std::string& address) override {
-    if (webview_) webview_->Navigate(widen(address).c_str());
+    if (!webview_) return;
+    if (files_) files_->programNavigates(address);
+    webview_->Navigate(widen(address).c_str());
   }
   std::optional<std::chrono::seconds> retryWaiting() const override {
     return failedLoads_ ? failedLoads_->waiting() : std::nullopt;
@@ -153,6 +156,8 @@ class WebView2View final : public WebView {
     processes_.reset();
     if (drops_) drops_->detach();
     drops_.reset();
+    if (files_) files_->detach();
+    files_.reset();
     if (webview_) {
       webview_->remove_WebResourceRequested(requested_);
       webview_->remove_NewWindowRequested(newWindow_);
@@ -184,6 +189,7 @@ class WebView2View final : public WebView {
   std::shared_ptr<ProcessFailures> processes_;
   // None where drops are not reported.
   std::shared_ptr<WebViewDrops> drops_;
+  std::shared_ptr<FileNavigations> files_;
 
  private:
   Ref<ICoreWebView2Environment> environment_;
@@ -550,6 +556,8 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(SharedEnviro
     webview->add_ContentLoading(loading.get(), &view->contentLoading_);
   }
 
+  view->files_ = FileNavigations::attach(webview.get());
+  view->files_->programNavigates(options.firstAddress);
   const HRESULT navigated = webview->Navigate(widen(options.firstAddress).c_str());
   if (FAILED(navigated)) {
     return std::unexpected(stepFailure("the first address could not be loaded", navigated));

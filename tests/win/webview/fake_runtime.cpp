@@ -554,10 +554,21 @@ class FakeStartingArgs final : public Counted<StubICoreWebView2NavigationStartin
     *value = FALSE;
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override {
+    runtime_.record("NavigationStartingArgs.put_Cancel " + std::to_string(cancel));
+    cancel_ = cancel;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override {
+    *cancel = cancel_;
+    return S_OK;
+  }
+  bool cancelled() const { return cancel_ != FALSE; }
 
  private:
   std::wstring uri_;
   UINT64 id_;
+  BOOL cancel_ = FALSE;
 };
 
 class FakeCompletedArgs final : public Counted<StubICoreWebView2NavigationCompletedEventArgs,
@@ -977,6 +988,14 @@ class FakeWebView final
     auto starting = Ref<FakeStartingArgs>::adopt(new FakeStartingArgs(runtime_, uri, id));
     starting_.raise(static_cast<ICoreWebView2*>(this),
                     static_cast<ICoreWebView2NavigationStartingEventArgs*>(starting.get()));
+    // Cancelled, it never commits: the document stays, and the navigation ends as cancelled.
+    if (starting->cancelled()) {
+      auto completed = Ref<FakeCompletedArgs>::adopt(new FakeCompletedArgs(
+          runtime_, id, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED));
+      completed_.raise(static_cast<ICoreWebView2*>(this),
+                       static_cast<ICoreWebView2NavigationCompletedEventArgs*>(completed.get()));
+      return id;
+    }
     // The error page of a failed navigation commits with the failed address too.
     source_ = uri;
     sourceChanged_.raise(static_cast<ICoreWebView2*>(this),
@@ -1203,8 +1222,17 @@ class FakeWebView final
   std::vector<std::pair<std::wstring, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS>> filters_;
 };
 
+// The address the engine loads for a file dropped on it.
+std::wstring fileAddress(const std::wstring& path) {
+  wchar_t address[2048]{};
+  DWORD length = 2048;
+  if (FAILED(UrlCreateFromPathW(path.c_str(), address, &length, 0))) return L"file:///";
+  return address;
+}
+
 // The drop target of the engine's own window. Only what the engine does with a drag from outside
 // is played here; what the page then does is the host's relay's part (see engineDropTarget).
+
 class FakeEngineDropTarget final : public ComObject<IDropTarget, IID_IDropTarget> {
  public:
   FakeEngineDropTarget(FakeRuntime& runtime, HWND window, const bool& allowed)
@@ -1236,8 +1264,10 @@ class FakeEngineDropTarget final : public ComObject<IDropTarget, IID_IDropTarget
     if (dropped.empty()) return S_OK;
     std::vector<std::wstring> files;
     for (const std::string& path : dropped) files.push_back(host::win::widen(path));
+    // A drop that no document cancelled: the engine loads the file in place of the page.
     if (!relayed()) {
-      runtime_.record("Engine.OpenDroppedFile " + dropped.front());
+      runtime_.record("Engine.NavigateToDroppedFile " + dropped.front());
+      runtime_.navigate(fileAddress(files.front()));
       return S_OK;
     }
     report(L"drop", point, files);

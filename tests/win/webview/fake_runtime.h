@@ -173,8 +173,9 @@ class FakeRuntime {
   // engine's windows do; null before the controller exists. With AllowExternalDrop TRUE it
   // takes a file list as the engine does: when the host's drop relay is among the document's
   // scripts, the page reports each step over WebMessageReceived (the drop with its files), as
-  // the relay does in the engine; without it the engine opens the dropped file
-  // ("Engine.OpenDroppedFile"). With AllowExternalDrop FALSE it refuses the drag.
+  // the relay does in the engine; without it no document cancels the drop, and the engine loads
+  // the dropped file in the top document ("Engine.NavigateToDroppedFile", then a navigation to
+  // its file: address). With AllowExternalDrop FALSE it refuses the drag.
   IDropTarget* engineDropTarget() const;
   HWND engineWindow() const;
   // A page posts `text` to the host's message port, with these files beside it.

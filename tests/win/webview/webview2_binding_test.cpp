@@ -1014,7 +1014,7 @@ TEST_F(DropTest, AFileDroppedOnThePageLandsInTheEnginesWindowAndReachesThePage) 
     }
   }
   EXPECT_EQ(drops, 1u) << "the drop carries its path and position";
-  EXPECT_EQ(runtime.indexOf("Engine.OpenDroppedFile"), std::string::npos);
+  EXPECT_EQ(runtime.indexOf("Engine.NavigateToDroppedFile"), std::string::npos);
 }
 
 TEST_F(DropTest, WhatAPagePostsToThePortIsReadOnlyAsTheRelaysShortReport) {
@@ -1052,6 +1052,35 @@ TEST_F(DropTest, AFloodOfReportsIsCutToABoundADropStillPasses) {
   EXPECT_TRUE(events.back().starts_with("host://drag-drop"));
 }
 
+// A file dropped where no document cancelled the drag makes the engine load it in place of the
+// page. The top document goes to a file: address only when the program asked for it, or again to
+// the file page it shows.
+TEST_F(DropTest, TheTopDocumentGoesToAFileOnlyWhenTheProgramAskedForIt) {
+  win::NativeWindow& main = *app->native().window("main");
+  runtime.navigate(L"https://orvex.cloud/");
+  const std::string dropped = "file:///C:/users/ann/report.pdf";
+  const std::string asked = "file:///C:/users/ann/notes.html";
+  const struct {
+    const char* name;
+    std::function<void()> before;
+    std::string address;
+    std::string shownAfter;
+  } cases[] = {
+      {"the engine's load of a dropped file", [] {}, dropped, "https://orvex.cloud/"},
+      {"in another case", [] {}, "FILE:///C:/users/ann/report.pdf", "https://orvex.cloud/"},
+      {"the program's own navigation", [&] { main.view->navigate(asked); }, asked, asked},
+      {"a reload of the file page", [&] { main.view->reload(); }, asked, asked},
+      {"a dropped file over the file page", [] {}, dropped, asked},
+      {"a page of the network", [] {}, "https://orvex.cloud/", "https://orvex.cloud/"},
+      {"a dropped file again", [] {}, dropped, "https://orvex.cloud/"},
+  };
+  for (const auto& c : cases) {
+    c.before();
+    runtime.navigate(widen(c.address));
+    EXPECT_EQ(main.shownAddress, c.shownAfter) << c.name;
+  }
+}
+
 TEST(DropsSwitchedOff, TheEngineRefusesFilesAndThePageGetsNoRelay) {
   FakeRuntime runtime;
   AppContext context = generateContext();
@@ -1066,7 +1095,7 @@ TEST(DropsSwitchedOff, TheEngineRefusesFilesAndThePageGetsNoRelay) {
     runtime.engineDropTarget()->DragEnter(files.get(), 0, POINTL{1, 1}, &effect);
     EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
     runtime.engineDropTarget()->Drop(files.get(), 0, POINTL{1, 1}, &effect);
-    EXPECT_EQ(runtime.indexOf("Engine.OpenDroppedFile"), std::string::npos);
+    EXPECT_EQ(runtime.indexOf("Engine.NavigateToDroppedFile"), std::string::npos);
   }
   test::runPendingMessages();
   EXPECT_EQ(runtime.liveObjects(), 0);
