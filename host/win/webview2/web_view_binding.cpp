@@ -15,6 +15,7 @@
 #include "host/win/webview2/environment_options.h"
 #include "host/win/webview2/file_navigations.h"
 #include "host/win/webview2/process_failures.h"
+#include "host/win/webview2/title_bar_regions.h"
 #include "host/win/webview2/web_requests.h"
 #include "host/win/webview2/web_settings.h"
 #include "host/win/webview2/web_view_drops.h"
@@ -158,6 +159,8 @@ class WebView2View final : public WebView {
     drops_.reset();
     if (files_) files_->detach();
     files_.reset();
+    if (titleBar_) titleBar_->detach();
+    titleBar_.reset();
     if (webview_) {
       webview_->remove_WebResourceRequested(requested_);
       webview_->remove_NewWindowRequested(newWindow_);
@@ -190,6 +193,8 @@ class WebView2View final : public WebView {
   // None where drops are not reported.
   std::shared_ptr<WebViewDrops> drops_;
   std::shared_ptr<FileNavigations> files_;
+  // None for a window with a frame of its own.
+  std::shared_ptr<TitleBarRegions> titleBar_;
 
  private:
   Ref<ICoreWebView2Environment> environment_;
@@ -557,6 +562,7 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(SharedEnviro
   }
 
   view->files_ = FileNavigations::attach(webview.get());
+  if (!settings.decorations) view->titleBar_ = TitleBarRegions::attach(webview.get(), settings.url);
   view->files_->programNavigates(options.firstAddress);
   const HRESULT navigated = webview->Navigate(widen(options.firstAddress).c_str());
   if (FAILED(navigated)) {

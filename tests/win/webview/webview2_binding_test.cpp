@@ -96,7 +96,8 @@ TEST_F(BindingTest, EverySettingOfTheTableIsApplied) {
       {"IsScriptEnabled", L"1"},
       {"IsGeneralAutofillEnabled", L"1"},
       {"IsSwipeNavigationEnabled", L"0"},
-      {"IsNonClientRegionSupportEnabled", L"1"},
+      // A window with a frame has no use for a page's title-bar regions.
+      {"IsNonClientRegionSupportEnabled", L"0"},
       {"AreDefaultContextMenusEnabled", L"1"},
   };
   for (const auto& setting : expected) {
@@ -110,6 +111,38 @@ TEST_F(BindingTest, EverySettingOfTheTableIsApplied) {
   EXPECT_FALSE(runtime.settings.contains("AreBrowserAcceleratorKeysEnabled"));
   // Dropped files reach the page through the engine, which must not refuse them.
   EXPECT_EQ(runtime.indexOf("Controller.put_AllowExternalDrop"), std::string::npos);
+}
+
+// Parts of a page marked as the title bar move and maximise the window: only a window without a
+// frame of its own takes them, and only from the program's own pages. The engine takes the
+// setting at the navigation that starts.
+TEST(BindingTitleBar, OnlyAFramelessWindowTakesTitleBarRegionsAndOnlyFromItsOwnPages) {
+  const struct {
+    const char* name;
+    bool decorations;
+    const wchar_t* address;
+    const wchar_t* regions;
+  } cases[] = {
+      {"the service in a frameless window", false, L"https://orvex.cloud/inbox", L"1"},
+      {"another site in a frameless window", false, L"https://example.com/", L"0"},
+      {"the local origin in a frameless window", false, L"http://orvex.localhost/", L"1"},
+      {"the service's address on another scheme", false, L"http://orvex.cloud/", L"0"},
+      {"a subdomain of the service", false, L"https://mail.orvex.cloud/", L"0"},
+      {"the service in a framed window", true, L"https://orvex.cloud/inbox", L"0"},
+      {"the local origin in a framed window", true, L"http://orvex.localhost/", L"0"},
+  };
+  for (const auto& c : cases) {
+    AppContext context = generateContext();
+    context.settings.windows.at(0).decorations = c.decorations;
+    FakeRuntime runtime;
+    {
+      auto app = buildWith(runtime, std::move(context));
+      ASSERT_TRUE(app.has_value()) << app.error();
+      runtime.navigate(c.address);
+      EXPECT_EQ(runtime.settings["IsNonClientRegionSupportEnabled"], c.regions) << c.name;
+    }
+    test::runPendingMessages();
+  }
 }
 
 TEST_F(BindingTest, ScriptsInOrderThenFiltersThenTheFirstNavigation) {
