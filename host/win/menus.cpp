@@ -7,6 +7,7 @@
 #include "host/builtin/predefined_item.h"
 #include "host/win/native.h"
 #include "host/win/text.h"
+#include "host/win/tray_menu.h"
 #include "host/win/ui_thread.h"
 
 namespace orvex::host::win {
@@ -14,11 +15,7 @@ namespace {
 
 // A page's text as a menu shows it: "&" would mark the next letter as the item's mnemonic.
 std::wstring menuText(const MenuEntry& entry) {
-  std::string text;
-  for (char c : entry.text) {
-    text += c;
-    if (c == '&') text += '&';
-  }
+  std::string text = menuItemText(entry.text);
   if (const auto accelerator = parseAccelerator(entry.accelerator);
       accelerator && !entry.accelerator.empty()) {
     text += '\t';
