@@ -158,7 +158,14 @@ void FailedLoads::show(Unreachable why) {
   if (!webview_) return;
   showing_ = true;
   ourPage_.reset();
-  webview_->NavigateToString(widen(unreachablePage(why, serviceName_, failed_)).c_str());
+  std::wstring page = widen(unreachablePage(why, serviceName_, failed_));
+  // The engine takes at most 2 MiB of content, and a page may have made its address nearly that
+  // long: the page then names the service's origin, and Retry goes there.
+  constexpr std::size_t kMaxContentBytes = 2 * 1024 * 1024;
+  if (page.size() * sizeof(wchar_t) > kMaxContentBytes) {
+    page = widen(unreachablePage(why, serviceName_, originOf(failed_) + "/"));
+  }
+  webview_->NavigateToString(page.c_str());
 }
 
 void FailedLoads::retryLater() {

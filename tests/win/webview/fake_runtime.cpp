@@ -51,6 +51,8 @@ class Counted : public ComObject<Stub, Ids...> {
 
 std::string text(const wchar_t* value) { return value != nullptr ? narrow(value) : "(null)"; }
 
+constexpr std::size_t kMaxNavigateToStringBytes = 2 * 1024 * 1024;
+
 // A token as HTTP names headers.
 bool headerName(std::wstring_view name) {
   if (name.empty()) return false;
@@ -154,8 +156,13 @@ class FakeSettings final : public Counted<StubICoreWebView2Settings9, IID_ICoreW
 class FakeDeferral final : public Counted<StubICoreWebView2Deferral, IID_ICoreWebView2Deferral> {
  public:
   FakeDeferral(FakeRuntime& runtime, bool& completed) : Counted(runtime), completed_(completed) {}
+  // Once only, as the engine takes it.
   HRESULT STDMETHODCALLTYPE Complete() override {
     runtime_.record("Deferral.Complete");
+    if (completed_) {
+      runtime_.violate("a request's deferral completed twice");
+      return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    }
     completed_ = true;
     return S_OK;
   }
@@ -767,8 +774,13 @@ class FakeDialogDeferral final
  public:
   FakeDialogDeferral(FakeRuntime& runtime, std::shared_ptr<FakeDialogOutcome> outcome)
       : Counted(runtime), outcome_(std::move(outcome)) {}
+  // Once only, as the engine takes it.
   HRESULT STDMETHODCALLTYPE Complete() override {
     runtime_.record("DialogDeferral.Complete");
+    if (outcome_->completions > 0) {
+      runtime_.violate("a dialog's deferral completed twice");
+      return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    }
     ++outcome_->completions;
     return S_OK;
   }
@@ -851,6 +863,16 @@ class FakeWebView final
           IID_ICoreWebView2_24, IID_ICoreWebView2_25, IID_ICoreWebView2_26, IID_ICoreWebView2_27,
           IID_ICoreWebView2_28> {
  public:
+  // A call into the engine, refused once the controller is closed, as the engine refuses it.
+  HRESULT enter(std::string entry) {
+    if (closed_) {
+      runtime_.violate(entry + " after Close");
+      runtime_.log.push_back(entry + " (refused: closed)");
+      return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    }
+    return runtime_.record(std::move(entry));
+  }
+  void markClosed() { closed_ = true; }
   explicit FakeWebView(FakeRuntime& runtime) : Counted(runtime) { runtime_.setWebView(this); }
   ~FakeWebView() override { runtime_.forgetWebView(this); }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
@@ -880,42 +902,52 @@ class FakeWebView final
   HRESULT STDMETHODCALLTYPE
   add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
                          EventRegistrationToken* token) override {
-    runtime_.record("WebView.add_NavigationStarting");
+    if (const HRESULT refused = enter("WebView.add_NavigationStarting"); FAILED(refused))
+      return refused;
     starting_.add(handler, token);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override {
-    runtime_.record("WebView.remove_NavigationStarting");
+    if (const HRESULT refused = enter("WebView.remove_NavigationStarting"); FAILED(refused))
+      return refused;
     starting_.remove(token);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE
   add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
                           EventRegistrationToken* token) override {
-    runtime_.record("WebView.add_NavigationCompleted");
+    if (const HRESULT refused = enter("WebView.add_NavigationCompleted"); FAILED(refused))
+      return refused;
     completed_.add(handler, token);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken token) override {
-    runtime_.record("WebView.remove_NavigationCompleted");
+    if (const HRESULT refused = enter("WebView.remove_NavigationCompleted"); FAILED(refused))
+      return refused;
     completed_.remove(token);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_SourceChanged(ICoreWebView2SourceChangedEventHandler* handler,
                                               EventRegistrationToken* token) override {
-    runtime_.record("WebView.add_SourceChanged");
+    if (const HRESULT refused = enter("WebView.add_SourceChanged"); FAILED(refused)) return refused;
     sourceChanged_.add(handler, token);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_SourceChanged(EventRegistrationToken token) override {
-    runtime_.record("WebView.remove_SourceChanged");
+    if (const HRESULT refused = enter("WebView.remove_SourceChanged"); FAILED(refused))
+      return refused;
     sourceChanged_.remove(token);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override { return copyOut(source_, uri); }
   // The engine's own content: the document's address is about:blank, its origin opaque.
   HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override {
-    runtime_.record("WebView.NavigateToString");
+    if (const HRESULT refused = enter("WebView.NavigateToString"); FAILED(refused)) return refused;
+    // The engine takes at most 2 MiB of content.
+    if (html != nullptr && wcslen(html) * sizeof(wchar_t) > kMaxNavigateToStringBytes) {
+      runtime_.violate("NavigateToString with more than 2 MiB of content");
+      return E_INVALIDARG;
+    }
     runtime_.shownString = html != nullptr ? html : L"";
     FakeRuntime* runtime = &runtime_;
     runtime_.later([runtime] { runtime->navigate(L"about:blank"); });
@@ -924,24 +956,28 @@ class FakeWebView final
   HRESULT STDMETHODCALLTYPE
   add_ContextMenuRequested(ICoreWebView2ContextMenuRequestedEventHandler* handler,
                            EventRegistrationToken* token) override {
-    runtime_.record("WebView.add_ContextMenuRequested");
+    if (const HRESULT refused = enter("WebView.add_ContextMenuRequested"); FAILED(refused))
+      return refused;
     menus_.add(handler, token);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_ContextMenuRequested(EventRegistrationToken token) override {
-    runtime_.record("WebView.remove_ContextMenuRequested");
+    if (const HRESULT refused = enter("WebView.remove_ContextMenuRequested"); FAILED(refused))
+      return refused;
     menus_.remove(token);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE
   add_ScriptDialogOpening(ICoreWebView2ScriptDialogOpeningEventHandler* handler,
                           EventRegistrationToken* token) override {
-    runtime_.record("WebView.add_ScriptDialogOpening");
+    if (const HRESULT refused = enter("WebView.add_ScriptDialogOpening"); FAILED(refused))
+      return refused;
     dialogs_.add(handler, token);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(EventRegistrationToken token) override {
-    runtime_.record("WebView.remove_ScriptDialogOpening");
+    if (const HRESULT refused = enter("WebView.remove_ScriptDialogOpening"); FAILED(refused))
+      return refused;
     dialogs_.remove(token);
     return S_OK;
   }
@@ -949,12 +985,14 @@ class FakeWebView final
   HRESULT STDMETHODCALLTYPE
   add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
                          EventRegistrationToken* token) override {
-    runtime_.record("WebView.add_WebMessageReceived");
+    if (const HRESULT refused = enter("WebView.add_WebMessageReceived"); FAILED(refused))
+      return refused;
     messages_.add(handler, token);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override {
-    runtime_.record("WebView.remove_WebMessageReceived");
+    if (const HRESULT refused = enter("WebView.remove_WebMessageReceived"); FAILED(refused))
+      return refused;
     messages_.remove(token);
     return S_OK;
   }
@@ -966,12 +1004,13 @@ class FakeWebView final
 
   HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
                                               EventRegistrationToken* token) override {
-    runtime_.record("WebView.add_ProcessFailed");
+    if (const HRESULT refused = enter("WebView.add_ProcessFailed"); FAILED(refused)) return refused;
     processFailed_.add(handler, token);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken token) override {
-    runtime_.record("WebView.remove_ProcessFailed");
+    if (const HRESULT refused = enter("WebView.remove_ProcessFailed"); FAILED(refused))
+      return refused;
     processFailed_.remove(token);
     return S_OK;
   }
@@ -1022,20 +1061,19 @@ class FakeWebView final
   }
 
   HRESULT STDMETHODCALLTYPE GoBack() override {
-    if (const HRESULT refused = runtime_.record("WebView.GoBack"); FAILED(refused)) return refused;
+    if (const HRESULT refused = enter("WebView.GoBack"); FAILED(refused)) return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GoForward() override {
-    if (const HRESULT refused = runtime_.record("WebView.GoForward"); FAILED(refused))
-      return refused;
+    if (const HRESULT refused = enter("WebView.GoForward"); FAILED(refused)) return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Reload() override {
-    if (const HRESULT refused = runtime_.record("WebView.Reload"); FAILED(refused)) return refused;
+    if (const HRESULT refused = enter("WebView.Reload"); FAILED(refused)) return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Find(ICoreWebView2Find** find) override {
-    runtime_.record("WebView.get_Find");
+    if (const HRESULT refused = enter("WebView.get_Find"); FAILED(refused)) return refused;
     if (!find_) find_ = Ref<FakeFind>::adopt(new FakeFind(runtime_));
     *find = find_.get();
     find_->AddRef();
@@ -1043,7 +1081,7 @@ class FakeWebView final
   }
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
-    runtime_.record("WebView.get_Settings");
+    if (const HRESULT refused = enter("WebView.get_Settings"); FAILED(refused)) return refused;
     if (!settings_) settings_ = Ref<FakeSettings>::adopt(new FakeSettings(runtime_));
     *settings = settings_.get();
     settings_->AddRef();
@@ -1052,7 +1090,9 @@ class FakeWebView final
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script,
       ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
-    runtime_.record("WebView.AddScriptToExecuteOnDocumentCreated");
+    if (const HRESULT refused = enter("WebView.AddScriptToExecuteOnDocumentCreated");
+        FAILED(refused))
+      return refused;
     runtime_.scripts.emplace_back(script);
     auto held =
         Ref<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::share(handler);
@@ -1064,8 +1104,10 @@ class FakeWebView final
   }
   HRESULT STDMETHODCALLTYPE
   AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override {
-    runtime_.record("WebView.AddWebResourceRequestedFilter " + text(uri) + " " +
-                    std::to_string(context));
+    if (const HRESULT refused = enter("WebView.AddWebResourceRequestedFilter " + text(uri) + " " +
+                                      std::to_string(context));
+        FAILED(refused))
+      return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
@@ -1074,7 +1116,7 @@ class FakeWebView final
     std::ostringstream entry;
     entry << "WebView.AddWebResourceRequestedFilterWithRequestSourceKinds " << text(uri) << " "
           << context << " " << std::hex << static_cast<unsigned>(kinds);
-    runtime_.record(entry.str());
+    if (const HRESULT refused = enter(entry.str()); FAILED(refused)) return refused;
     if (uri == nullptr || kinds == COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_NONE) {
       return E_INVALIDARG;
     }
@@ -1092,55 +1134,60 @@ class FakeWebView final
   HRESULT STDMETHODCALLTYPE
   add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
                            EventRegistrationToken* token) override {
-    runtime_.record("WebView.add_WebResourceRequested");
+    if (const HRESULT refused = enter("WebView.add_WebResourceRequested"); FAILED(refused))
+      return refused;
     requested_ = Ref<ICoreWebView2WebResourceRequestedEventHandler>::share(handler);
     token->value = 1;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken token) override {
-    runtime_.record("WebView.remove_WebResourceRequested");
+    if (const HRESULT refused = enter("WebView.remove_WebResourceRequested"); FAILED(refused))
+      return refused;
     if (token.value == 1) requested_.reset();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE
   add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
                          EventRegistrationToken* token) override {
-    runtime_.record("WebView.add_NewWindowRequested");
+    if (const HRESULT refused = enter("WebView.add_NewWindowRequested"); FAILED(refused))
+      return refused;
     newWindow_ = Ref<ICoreWebView2NewWindowRequestedEventHandler>::share(handler);
     token->value = 2;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken token) override {
-    runtime_.record("WebView.remove_NewWindowRequested");
+    if (const HRESULT refused = enter("WebView.remove_NewWindowRequested"); FAILED(refused))
+      return refused;
     if (token.value == 2) newWindow_.reset();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
                                                EventRegistrationToken* token) override {
-    runtime_.record("WebView.add_ContentLoading");
+    if (const HRESULT refused = enter("WebView.add_ContentLoading"); FAILED(refused))
+      return refused;
     contentLoading_ = Ref<ICoreWebView2ContentLoadingEventHandler>::share(handler);
     token->value = 3;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) override {
-    runtime_.record("WebView.remove_ContentLoading");
+    if (const HRESULT refused = enter("WebView.remove_ContentLoading"); FAILED(refused))
+      return refused;
     if (token.value == 3) contentLoading_.reset();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
-    if (const HRESULT refused = runtime_.record("WebView.Navigate " + text(uri)); FAILED(refused))
+    if (const HRESULT refused = enter("WebView.Navigate " + text(uri)); FAILED(refused))
       return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override {
-    if (const HRESULT refused = runtime_.record("WebView.OpenDevToolsWindow"); FAILED(refused))
+    if (const HRESULT refused = enter("WebView.OpenDevToolsWindow"); FAILED(refused))
       return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
                                           ICoreWebView2ExecuteScriptCompletedHandler*) override {
-    if (const HRESULT refused = runtime_.record("WebView.ExecuteScript " + text(script));
-        FAILED(refused))
+    if (const HRESULT refused = enter("WebView.ExecuteScript " + text(script)); FAILED(refused))
       return refused;
     return S_OK;
   }
@@ -1151,8 +1198,8 @@ class FakeWebView final
     if (method == nullptr || params == nullptr || handler == nullptr) return E_INVALIDARG;
     const Json parsed = Json::parse(text(params), nullptr, false);
     if (!parsed.is_object()) return E_INVALIDARG;
-    if (const HRESULT refused = runtime_.record("WebView.CallDevToolsProtocolMethod " +
-                                                text(method) + " " + parsed.dump());
+    if (const HRESULT refused =
+            enter("WebView.CallDevToolsProtocolMethod " + text(method) + " " + parsed.dump());
         FAILED(refused))
       return refused;
     auto held = Ref<ICoreWebView2CallDevToolsProtocolMethodCompletedHandler>::share(handler);
@@ -1220,6 +1267,7 @@ class FakeWebView final
   std::wstring source_ = L"about:blank";
   UINT64 navigations_ = 0;
   std::vector<std::pair<std::wstring, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS>> filters_;
+  bool closed_ = false;
 };
 
 // The address the engine loads for a file dropped on it.
@@ -1316,6 +1364,16 @@ class FakeController final
                      IID_ICoreWebView2Controller2, IID_ICoreWebView2Controller3,
                      IID_ICoreWebView2Controller4> {
  public:
+  // A call into the engine, refused once the controller is closed, as the engine refuses it.
+  HRESULT enter(std::string entry) {
+    if (closed_) {
+      runtime_.violate(entry + " after Close");
+      runtime_.log.push_back(entry + " (refused: closed)");
+      return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    }
+    return runtime_.record(std::move(entry));
+  }
+  void markClosed() { closed_ = true; }
   FakeController(FakeRuntime& runtime, HWND parent)
       : Counted(runtime),
         parent_(parent),
@@ -1341,13 +1399,15 @@ class FakeController final
   HRESULT STDMETHODCALLTYPE
   add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
                             EventRegistrationToken* token) override {
-    runtime_.record("Controller.add_AcceleratorKeyPressed");
+    if (const HRESULT refused = enter("Controller.add_AcceleratorKeyPressed"); FAILED(refused))
+      return refused;
     keys_ = Ref<ICoreWebView2AcceleratorKeyPressedEventHandler>::share(handler);
     token->value = 21;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken token) override {
-    runtime_.record("Controller.remove_AcceleratorKeyPressed");
+    if (const HRESULT refused = enter("Controller.remove_AcceleratorKeyPressed"); FAILED(refused))
+      return refused;
     if (token.value == 21) keys_.reset();
     return S_OK;
   }
@@ -1371,20 +1431,22 @@ class FakeController final
   HRESULT STDMETHODCALLTYPE put_ZoomFactor(double factor) override {
     std::ostringstream entry;
     entry << "Controller.put_ZoomFactor " << factor;
-    if (const HRESULT refused = runtime_.record(entry.str()); FAILED(refused)) return refused;
+    if (const HRESULT refused = enter(entry.str()); FAILED(refused)) return refused;
     if (factor <= 0.0) return E_INVALIDARG;
     setZoom(factor);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(
       ICoreWebView2ZoomFactorChangedEventHandler* handler, EventRegistrationToken* token) override {
-    runtime_.record("Controller.add_ZoomFactorChanged");
+    if (const HRESULT refused = enter("Controller.add_ZoomFactorChanged"); FAILED(refused))
+      return refused;
     zoomed_ = Ref<ICoreWebView2ZoomFactorChangedEventHandler>::share(handler);
     token->value = 22;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventRegistrationToken token) override {
-    runtime_.record("Controller.remove_ZoomFactorChanged");
+    if (const HRESULT refused = enter("Controller.remove_ZoomFactorChanged"); FAILED(refused))
+      return refused;
     if (token.value == 22) zoomed_.reset();
     return S_OK;
   }
@@ -1395,7 +1457,8 @@ class FakeController final
   }
 
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** webview) override {
-    runtime_.record("Controller.get_CoreWebView2");
+    if (const HRESULT refused = enter("Controller.get_CoreWebView2"); FAILED(refused))
+      return refused;
     *webview = webview_.get();
     if (*webview != nullptr) (*webview)->AddRef();
     return webview_ ? S_OK : E_UNEXPECTED;
@@ -1404,7 +1467,7 @@ class FakeController final
     std::ostringstream entry;
     entry << "Controller.put_Bounds " << bounds.left << " " << bounds.top << " " << bounds.right
           << " " << bounds.bottom;
-    runtime_.record(entry.str());
+    if (const HRESULT refused = enter(entry.str()); FAILED(refused)) return refused;
     runtime_.bounds = bounds;
     if (window_ != nullptr) {
       MoveWindow(window_, bounds.left, bounds.top, bounds.right - bounds.left,
@@ -1413,7 +1476,9 @@ class FakeController final
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
-    runtime_.record("Controller.NotifyParentWindowPositionChanged");
+    if (const HRESULT refused = enter("Controller.NotifyParentWindowPositionChanged");
+        FAILED(refused))
+      return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override {
@@ -1421,25 +1486,33 @@ class FakeController final
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
-    runtime_.record("Controller.put_IsVisible " + std::to_string(visible));
+    if (const HRESULT refused = enter("Controller.put_IsVisible " + std::to_string(visible));
+        FAILED(refused))
+      return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
-    if (const HRESULT refused = runtime_.record("Controller.MoveFocus " + std::to_string(reason));
+    if (const HRESULT refused = enter("Controller.MoveFocus " + std::to_string(reason));
         FAILED(refused))
       return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override {
-    runtime_.record("Controller.put_AllowExternalDrop " + std::to_string(allow));
+    if (const HRESULT refused = enter("Controller.put_AllowExternalDrop " + std::to_string(allow));
+        FAILED(refused))
+      return refused;
     allowExternalDrop_ = allow != FALSE;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Close() override {
-    runtime_.record("Controller.Close");
+    if (const HRESULT refused = enter("Controller.Close"); FAILED(refused)) return refused;
     runtime_.parentAtClose = parent_;
     runtime_.parentExistedAtClose = IsWindow(parent_) != FALSE;
-    if (webview_) webview_->dropHandlers();
+    closed_ = true;
+    if (webview_) {
+      webview_->markClosed();
+      webview_->dropHandlers();
+    }
     webview_.reset();
     keys_.reset();
     zoomed_.reset();
@@ -1464,6 +1537,7 @@ class FakeController final
   // The engine's default.
   bool allowExternalDrop_ = true;
   Ref<FakeEngineDropTarget> dropTarget_;
+  bool closed_ = false;
 };
 
 namespace {
