@@ -1,6 +1,6 @@
-#include "shell/fatal_notice.h"
-
 #include <string>
+
+#include "shell/fatal_notice.h"
 
 namespace orvex {
 namespace {
