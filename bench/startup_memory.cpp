@@ -6,35 +6,43 @@
 // - Memory: the proportional set size (PSS) of the whole process tree (the program and the
 //   engine's web and network processes) once the page has loaded and the tree has settled.
 //   PSS shares each shared page out among the processes that map it, so the sum over the tree
-//   counts every page once.
+//   counts every page once. The sandbox's price is also given as the tree's private memory,
+//   which other programs on the machine do not move.
 //
-// The two programs run alternately, each with a profile that one unmeasured run has already
-// made, so that both start as they would on a person's machine on any day but the first.
-#include <signal.h>
+// Both run with the engine's sandbox on, the program because it turns it on wherever bubblewrap
+// can run, the floor because it is told to (bare_view --sandbox): the ratio compares what the
+// program adds to a sandboxed web view with a sandboxed web view. What the sandbox itself costs is
+// measured apart, against each of them run without it: the floor without --sandbox, the program
+// in a container that refuses new namespaces (without_namespaces), where it leaves the sandbox
+// off by itself, as it would on such a machine.
+//
+// The programs run in turn, each with a profile that one unmeasured run has already made, so
+// that all start as they would on a person's machine on any day but the first.
 #include <sys/types.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/e2e/support/app_harness.h"
 #include "tests/e2e/support/loopback_server.h"
+#include "tests/e2e/support/process_tree.h"
 #include "tests/e2e/support/program_process.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using orvex::testing::LoopbackServer;
+using orvex::testing::processTree;
 using orvex::testing::ProgramProcess;
 using orvex::testing::temporaryFolder;
 using namespace std::chrono_literals;
@@ -62,65 +70,50 @@ constexpr const char* kPage = R"(<!doctype html><meta charset="utf-8"><title>Ben
   addEventListener("load", () => fetch("/loaded"));
 </script>)";
 
-// Every process under `root` (root included), from the parent links in /proc.
-std::vector<pid_t> processTree(pid_t root) {
-  std::multimap<pid_t, pid_t> children;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // The command name, in parentheses, may itself hold spaces and parentheses.
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 1));
-    char state = 0;
-    pid_t parent = 0;
-    if (rest >> state >> parent) children.emplace(parent, std::stoi(name));
-  }
-  std::vector<pid_t> tree{root};
-  for (std::size_t i = 0; i < tree.size(); ++i) {
-    auto [first, last] = children.equal_range(tree[i]);
-    for (auto it = first; it != last; ++it) tree.push_back(it->second);
-  }
-  return tree;
-}
+// A process's memory, in kilobytes as the kernel reports it: its share of every page it maps
+// (PSS), and the pages no other process maps (private). PSS moves with whatever else on the
+// machine maps the same libraries, other engines' processes above all; the private part does not.
+struct Memory {
+  long pss = 0;
+  long own = 0;
+};
 
-// In kilobytes, as the kernel reports it.
-long pssOf(pid_t pid) {
+Memory memoryOf(pid_t pid) {
   std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
   std::string field;
-  long kilobytes = 0;
+  Memory memory;
   while (rollup >> field) {
-    if (field == "Pss:") {
-      rollup >> kilobytes;
-      return kilobytes;
+    long kilobytes = 0;
+    if (field == "Pss:" && rollup >> kilobytes) memory.pss = kilobytes;
+    if ((field == "Private_Clean:" || field == "Private_Dirty:") && rollup >> kilobytes) {
+      memory.own += kilobytes;
     }
     rollup.ignore(4096, '\n');
   }
-  return 0;
+  return memory;
 }
 
 // Which of the tree's parts a process is: the engine names its helper processes.
-enum class Part { Program, WebProcess, NetworkProcess, Other };
-constexpr const char* kPartNames[] = {"the program's own process", "the web process",
-                                      "the network process", "other processes"};
+enum class Part { Program, WebProcess, NetworkProcess, Sandbox, Other };
+constexpr int kParts = 5;
+constexpr const char* kPartNames[kParts] = {"the program's own process", "the web process",
+                                            "the network process", "bubblewrap and the D-Bus proxy",
+                                            "other processes"};
 
 Part partOf(pid_t pid, pid_t root) {
   if (pid == root) return Part::Program;
-  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-  std::string name;
-  std::getline(comm, name);
+  const std::string name = orvex::testing::commandName(pid);
   if (name.starts_with("WebKitWebProces")) return Part::WebProcess;
   if (name.starts_with("WebKitNetworkPr")) return Part::NetworkProcess;
+  if (name == "bwrap" || name == "xdg-dbus-proxy") return Part::Sandbox;
   return Part::Other;
 }
 
 struct Run {
   double startUpMs = 0;
   double pssMb = 0;
-  double partMb[4] = {};  // by Part
+  double privateMb = 0;
+  double partMb[kParts] = {};  // PSS by Part
 };
 
 // One start of `program`: the time until the page reported its load, then the tree's memory.
@@ -137,14 +130,14 @@ std::optional<Run> measure(const std::string& program, const std::vector<std::st
   Run run;
   run.startUpMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   std::this_thread::sleep_for(kSettle);
-  long kilobytes = 0;
   const std::vector<pid_t> tree = processTree(process.pid());
   for (pid_t pid : tree) {
-    const long own = pssOf(pid);
-    kilobytes += own;
-    run.partMb[static_cast<int>(partOf(pid, process.pid()))] += static_cast<double>(own) / 1024.0;
+    const Memory memory = memoryOf(pid);
+    run.pssMb += static_cast<double>(memory.pss) / 1024.0;
+    run.privateMb += static_cast<double>(memory.own) / 1024.0;
+    run.partMb[static_cast<int>(partOf(pid, process.pid()))] +=
+        static_cast<double>(memory.pss) / 1024.0;
   }
-  run.pssMb = static_cast<double>(kilobytes) / 1024.0;
   // The engine's processes go when the program does; wait until they have, so that the next
   // start has the machine to itself.
   kill(process.pid(), SIGTERM);
@@ -173,14 +166,16 @@ int main() {
     const char* name;
     std::string program;
     std::vector<std::string> arguments;
-    std::string dataFolder;
-    std::vector<Run> runs;
+    std::string dataFolder = temporaryFolder();
+    std::vector<Run> runs = {};
   };
-  Subject bare{"bare", ORVEX_BARE_VIEW, {address}, temporaryFolder(), {}};
-  Subject orvex{"orvex", ORVEX_BENCH_PROGRAM, {}, temporaryFolder(), {}};
+  Subject bare{"bare", ORVEX_BARE_VIEW, {"--sandbox", address}};
+  Subject orvex{"orvex", ORVEX_BENCH_PROGRAM, {}};
+  Subject bareOpen{"bare without sandbox", ORVEX_BARE_VIEW, {address}};
+  Subject orvexOpen{"orvex without sandbox", ORVEX_WITHOUT_NAMESPACES, {ORVEX_BENCH_PROGRAM}};
 
   for (int i = -1; i < kRuns; ++i) {
-    for (Subject* s : {&bare, &orvex}) {
+    for (Subject* s : {&bare, &orvex, &bareOpen, &orvexOpen}) {
       setenv("XDG_DATA_HOME", s->dataFolder.c_str(), 1);
       setenv("XDG_CACHE_HOME", (s->dataFolder + "/cache").c_str(), 1);
       const auto run = measure(s->program, s->arguments, server);
@@ -189,17 +184,20 @@ int main() {
         return 1;
       }
       if (i >= 0) s->runs.push_back(*run);  // the first run makes the profile
-      std::printf("%s run %d: %.0f ms, %.1f MB\n", s->name, i + 1, run->startUpMs, run->pssMb);
+      std::printf("%s run %d: %.0f ms, %.1f MB (%.1f MB private)\n", s->name, i + 1, run->startUpMs,
+                  run->pssMb, run->privateMb);
     }
   }
 
   const auto figure = [](const Subject& s, double Run::*field) {
     std::vector<double> values;
+    values.reserve(s.runs.size());
     for (const Run& r : s.runs) values.push_back(r.*field);
     return median(values);
   };
   const auto partFigure = [](const Subject& s, int part) {
     std::vector<double> values;
+    values.reserve(s.runs.size());
     for (const Run& r : s.runs) values.push_back(r.partMb[part]);
     return median(values);
   };
@@ -210,20 +208,35 @@ int main() {
   const double ratio = startUp / startUpFloor;
   std::printf(
       "start-up, exec to page loaded, median of %d: %.0f ms; floor (bare GTK + WebKitGTK "
-      "program) %.0f ms; ratio %.2f; goal at most %.2f: %s\n",
+      "program, both with the engine's sandbox) %.0f ms; ratio %.2f; goal at most %.2f: %s\n",
       kRuns, startUp, startUpFloor, ratio, kStartUpGoal, ratio <= kStartUpGoal ? "met" : "NOT met");
   std::printf(
-      "process-tree PSS after load, median of %d: %.1f MB; floor (bare GTK + WebKitGTK program) "
-      "%.1f MB; difference %+.1f MB; goal at most %+.1f MB: %s\n",
+      "process-tree PSS after load, median of %d: %.1f MB; floor (bare GTK + WebKitGTK program, "
+      "both with the engine's sandbox) %.1f MB; difference %+.1f MB; goal at most %+.1f MB: %s\n",
       kRuns, pss, pssFloor, pss - pssFloor, kMemoryGoalMegabytes,
       pss - pssFloor <= kMemoryGoalMegabytes ? "met" : "NOT met");
   std::printf("where the memory goes (median of each part, program against floor):");
-  for (int part = 0; part < 4; ++part) {
+  for (int part = 0; part < kParts; ++part) {
     std::printf("%s %s %+.1f MB", part == 0 ? "" : ",", kPartNames[part],
                 partFigure(orvex, part) - partFigure(bare, part));
   }
   std::printf("\n");
-  std::filesystem::remove_all(bare.dataFolder);
-  std::filesystem::remove_all(orvex.dataFolder);
+  // The sandbox's own price, in the program and in the floor alike.
+  for (const auto& [with, without] : {std::pair{&orvex, &orvexOpen}, std::pair{&bare, &bareOpen}}) {
+    const double ms = figure(*with, &Run::startUpMs);
+    const double msOpen = figure(*without, &Run::startUpMs);
+    const double mb = figure(*with, &Run::privateMb);
+    const double mbOpen = figure(*without, &Run::privateMb);
+    std::printf(
+        "the engine's sandbox in the %s, median of %d: start-up %+.0f ms (%.0f against %.0f ms "
+        "without it, ratio %.2f); process-tree private memory %+.1f MB (%.1f against %.1f MB), "
+        "PSS %+.1f MB, of which bubblewrap and the D-Bus proxy %.1f MB\n",
+        with == &orvex ? "program" : "floor", kRuns, ms - msOpen, ms, msOpen, ms / msOpen,
+        mb - mbOpen, mb, mbOpen, figure(*with, &Run::pssMb) - figure(*without, &Run::pssMb),
+        partFigure(*with, static_cast<int>(Part::Sandbox)));
+  }
+  for (const Subject* s : {&bare, &orvex, &bareOpen, &orvexOpen}) {
+    std::filesystem::remove_all(s->dataFolder);
+  }
   return 0;
 }

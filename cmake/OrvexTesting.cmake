@@ -17,8 +17,10 @@ function(orvex_add_test name)
   endif()
   # No session bus unless a test makes its own: a bus shared by tests (the one GLib would start
   # for the display) would make programs of different tests one instance of the application.
+  # The socket is not there but its folder is: the engine binds that folder into its sandbox, and
+  # where it is missing the sandbox cannot run.
   set(properties TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/orvex-tests-have-no-session-bus")
+      ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=unix:path=/tmp/orvex-tests-have-no-session-bus")
   if(T_LABELS)
     # One label made of all of them ("e2e-bridge"): a list does not survive test discovery, whose
     # properties are written out flat, and would swallow the properties after it. Label selection

@@ -5,6 +5,7 @@ if(NOT CMAKE_CROSSCOMPILING)
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/OrvexWindowsBrotli.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/OrvexWindowsPsl.cmake)
 
 # nlohmann/json is header-only. Its package configuration would add -isystem /usr/include,
 # which puts the Linux C headers in front of mingw's; a copy of the headers alone avoids that.

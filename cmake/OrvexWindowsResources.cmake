@@ -2,7 +2,9 @@
 #
 # orvex_windows_executable(<target>): the icon group, version block and manifest, the graphical
 # subsystem with a wWinMain entry, and the header flags (OS and subsystem 6.0, high-entropy ASLR,
-# DEP, terminal-server aware, 1 MiB stack reserve with 4 KiB committed).
+# DEP, terminal-server aware, 1 MiB stack reserve with 4 KiB committed). Optimised builds are
+# stripped: the only debug sections there are the toolchain's static libraries', which nobody
+# reads on Windows and which made up half the file.
 
 # The version block follows appVersion; the publisher is the second label of the application
 # identifier and the product is appName. The test of the executable compares these with the
@@ -33,5 +35,6 @@ function(orvex_windows_executable target)
     -Xlinker --stack -Xlinker 1048576,4096
     -Wl,--dynamicbase,--high-entropy-va,--nxcompat,--tsaware
     -Wl,--major-os-version=6,--minor-os-version=0
-    -Wl,--major-subsystem-version=6,--minor-subsystem-version=0)
+    -Wl,--major-subsystem-version=6,--minor-subsystem-version=0
+    $<$<CONFIG:Release,MinSizeRel>:-s>)
 endfunction()

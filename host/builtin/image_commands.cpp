@@ -55,6 +55,8 @@ Read readImageFile(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::string documentGoneMessage() { return "the page that asked for the image is gone"; }
+
 std::string tooManyImagesMessage() {
   return "the page holds too many images (at most " + std::to_string(kImageLimits.maxPerDocument) +
          "); close some first";
@@ -78,8 +80,19 @@ std::expected<Image, std::string> checkedDecode(const ImageDecoder& decoder,
   return image;
 }
 
-void ImageCommands::decodeLater(CommandCall call, std::move_only_function<Read()> read) {
-  auto work = [this, call = std::move(call), read = std::move(read)]() mutable {
+void ImageCommands::keep(CommandCall& call, ResourceTable::Place place, Image image) {
+  const auto id = table_.fill(std::move(place), std::make_shared<Image>(std::move(image)));
+  if (id) {
+    call.reply.resolve(*id);
+  } else {
+    call.reply.reject(Json(documentGoneMessage()));
+  }
+}
+
+void ImageCommands::decodeLater(CommandCall call, ResourceTable::Place place,
+                                std::move_only_function<Read()> read) {
+  auto work = [this, call = std::move(call), place = std::move(place),
+               read = std::move(read)]() mutable {
     auto bytes = read();
     if (!bytes) {
       call.reply.reject(Json(std::move(bytes.error())));
@@ -90,8 +103,7 @@ void ImageCommands::decodeLater(CommandCall call, std::move_only_function<Read()
       call.reply.reject(Json(std::move(image.error())));
       return;
     }
-    call.reply.resolve(table_.add(call.webviewLabel, ResourceKind::Image,
-                                  std::make_shared<Image>(std::move(*image))));
+    keep(call, std::move(place), std::move(*image));
   };
   if (app_ != nullptr) {
     app_->runAsync(std::move(work));
@@ -100,42 +112,44 @@ void ImageCommands::decodeLater(CommandCall call, std::move_only_function<Read()
   }
 }
 
-bool ImageCommands::handle(CommandCall call) {
-  const std::string command = call.command;
-  const bool makes = command == "new" || command == "from_bytes" || command == "from_path";
-  if (makes &&
-      table_.count(call.webviewLabel, ResourceKind::Image) >= kImageLimits.maxPerDocument) {
-    call.reply.reject(Json(tooManyImagesMessage()));
-    return true;
-  }
+void ImageCommands::make(CommandCall call, ResourceTable::Place place) {
+  const std::string& command = call.command;
   if (command == "new") {
     auto image = imageFromPixels(call);
     if (!image) {
       call.reply.reject(Json(std::move(image.error())));
     } else {
-      call.reply.resolve(table_.add(call.webviewLabel, ResourceKind::Image,
-                                    std::make_shared<Image>(std::move(*image))));
+      keep(call, std::move(place), std::move(*image));
     }
-    return true;
-  }
-  if (command == "from_bytes") {
+  } else if (command == "from_bytes") {
     auto bytes = readBytesArgument(call, command, "bytes", kImageLimits.maxEncodedBytes);
     if (!bytes) {
       call.reply.reject(Json(std::move(bytes.error())));
-      return true;
+      return;
     }
-    decodeLater(std::move(call),
+    decodeLater(std::move(call), std::move(place),
                 [bytes = std::move(*bytes)]() mutable -> Read { return std::move(bytes); });
-    return true;
-  }
-  if (command == "from_path") {
+  } else {
     auto path = readTextArgument(call, command, "path");
     if (!path) {
       call.reply.reject(Json(std::move(path.error())));
-      return true;
+      return;
     }
-    decodeLater(std::move(call),
+    decodeLater(std::move(call), std::move(place),
                 [path = std::filesystem::path(*path)] { return readImageFile(path); });
+  }
+}
+
+bool ImageCommands::handle(CommandCall call) {
+  const std::string command = call.command;
+  if (command == "new" || command == "from_bytes" || command == "from_path") {
+    // Held before the work: decodes under way count towards the limit.
+    auto place = table_.hold(call.webviewLabel, ResourceKind::Image, kImageLimits.maxPerDocument);
+    if (!place) {
+      call.reply.reject(Json(tooManyImagesMessage()));
+    } else {
+      make(std::move(call), std::move(*place));
+    }
     return true;
   }
   if (command != "rgba" && command != "size") return false;

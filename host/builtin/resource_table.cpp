@@ -35,10 +35,44 @@ bool ResourceTable::close(std::string_view owner, Id id) {
   return true;
 }
 
+ResourceTable::Place::~Place() {
+  if (table_ != nullptr) table_->release(id_);
+}
+
+std::optional<ResourceTable::Place> ResourceTable::hold(std::string owner, ResourceKind kind,
+                                                        std::size_t limit) {
+  std::lock_guard lock(mutex_);
+  if (countLocked(owner, kind) >= limit) return std::nullopt;
+  const Id id = next_++;
+  places_.emplace(id, Entry{std::move(owner), kind, nullptr});
+  return Place(this, id);
+}
+
+std::optional<ResourceTable::Id> ResourceTable::fillPlace(Place place,
+                                                          std::shared_ptr<void> object) {
+  const Id placeId = std::exchange(place.table_, nullptr) != nullptr ? place.id_ : 0;
+  std::lock_guard lock(mutex_);
+  auto held = places_.find(placeId);
+  // Gone with its document: the object is let go with the caller's reference, outside the lock.
+  if (held == places_.end()) return std::nullopt;
+  Entry entry = std::move(held->second);
+  places_.erase(held);
+  entry.object = std::move(object);
+  const Id id = next_++;
+  entries_.emplace(id, std::move(entry));
+  return id;
+}
+
+void ResourceTable::release(Id place) {
+  std::lock_guard lock(mutex_);
+  places_.erase(place);
+}
+
 void ResourceTable::forget(std::string_view owner) {
   std::vector<std::shared_ptr<void>> dropped;
   {
     std::lock_guard lock(mutex_);
+    std::erase_if(places_, [&](const auto& place) { return place.second.owner == owner; });
     for (auto it = entries_.begin(); it != entries_.end();) {
       if (it->second.owner == owner) {
         dropped.push_back(std::move(it->second.object));
@@ -50,17 +84,23 @@ void ResourceTable::forget(std::string_view owner) {
   }
 }
 
+std::size_t ResourceTable::countLocked(std::string_view owner,
+                                       std::optional<ResourceKind> kind) const {
+  const auto counted = [&](const auto& entry) {
+    return entry.second.owner == owner && (!kind || entry.second.kind == *kind);
+  };
+  return static_cast<std::size_t>(std::ranges::count_if(entries_, counted) +
+                                  std::ranges::count_if(places_, counted));
+}
+
 std::size_t ResourceTable::count(std::string_view owner) const {
   std::lock_guard lock(mutex_);
-  return static_cast<std::size_t>(std::ranges::count_if(
-      entries_, [&](const auto& entry) { return entry.second.owner == owner; }));
+  return countLocked(owner, std::nullopt);
 }
 
 std::size_t ResourceTable::count(std::string_view owner, ResourceKind kind) const {
   std::lock_guard lock(mutex_);
-  return static_cast<std::size_t>(std::ranges::count_if(entries_, [&](const auto& entry) {
-    return entry.second.owner == owner && entry.second.kind == kind;
-  }));
+  return countLocked(owner, kind);
 }
 
 }  // namespace orvex::host

@@ -13,12 +13,16 @@
 #include "host/gtk/find_bar.h"
 #include "host/gtk/launcher_badge.h"
 #include "host/gtk/link_hand_out.h"
+#include "host/gtk/load_progress.h"
 #include "host/gtk/local_scheme.h"
 #include "host/gtk/main_window.h"
 #include "host/gtk/native.h"
 #include "host/gtk/page_keys.h"
+#include "host/gtk/page_process.h"
+#include "host/gtk/persons_navigation.h"
 #include "host/gtk/pixbuf_decoder.h"
 #include "host/gtk/remembered_geometry.h"
+#include "host/gtk/sandbox_probe.h"
 #include "host/gtk/site_bar.h"
 #include "host/gtk/unreachable.h"
 #include "host/gtk/web_view_setup.h"
@@ -146,6 +150,8 @@ gboolean endOnSignal(gpointer data) {
 std::expected<std::unique_ptr<Application::Native>, std::string> buildNative(Builder builder,
                                                                              AppContext context) {
   DesktopInstance::nameProgram(context.settings.appIdentifier);
+  // Asked while the window system starts; answered before the first web process.
+  SandboxProbe sandbox = SandboxProbe::start();
   if (!gtk_init_check(nullptr, nullptr)) {
     return std::unexpected(std::string("the windowing system is not available"));
   }
@@ -156,7 +162,7 @@ std::expected<std::unique_ptr<Application::Native>, std::string> buildNative(Bui
   auto native = std::make_unique<Application::Native>(std::move(context), std::move(builder));
   native->instance = std::move(instance);
   const auto profile = profileFolder(native->context.settings.appIdentifier);
-  native->webContext = createWebContext(profile);
+  native->webContext = createWebContext(profile, sandbox.result());
   native->desktop = std::make_unique<DesktopServices>(
       native->webContext.get(), profile, native->context.product.name,
       native->context.settings.appIdentifier, [native = native.get()](const std::string& path) {
@@ -205,8 +211,11 @@ std::expected<std::unique_ptr<Application::Native>, std::string> buildNative(Bui
       native->runAsync([open = native->builder.opener(), address] { open(address); });
     };
     recoverFromFailedLoads(entry->view, native->context.product.name);
+    watchPageProcess(entry->view, entry->window, native->context.product.name);
     tidyContextMenus(entry->view, openInBrowser);
     handOutPersonsLinks(entry->view, openInBrowser);
+    // After the handlers that refuse or hand out navigations: only what goes on counts.
+    watchPersonsNavigations(entry->view);
     FindBar& findBar =
         FindBar::create(entry->view, native->desktop->attach(entry->window, entry->view));
     bindPageKeys(entry->window, entry->view, findBar);
@@ -215,6 +224,7 @@ std::expected<std::unique_ptr<Application::Native>, std::string> buildNative(Bui
                                      .serviceAddress = settings.url,
                                      .localOrigin = localOriginAddress(),
                                      .openInBrowser = openInBrowser});
+    content = addLoadProgress(content, entry->view);
     gtk_container_add(GTK_CONTAINER(entry->window), addMenuBarSlot(content, &entry->menuSlot));
     g_signal_connect(entry->window, "destroy", G_CALLBACK(windowDestroyed), native.get());
     g_signal_connect(entry->window, "destroy", G_CALLBACK(forgetDestroyedWindow), entry.get());

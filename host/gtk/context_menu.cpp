@@ -1,6 +1,7 @@
 #include "host/gtk/context_menu.h"
 
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 
 #include <array>
 #include <string_view>
@@ -54,6 +55,28 @@ WebKitContextMenuItem* openInBrowserItem(const Opener* open, const char* link) {
   return item;
 }
 
+// The window shows no address bar: this is where the person sees and takes the page's address.
+WebKitContextMenuItem* copyPageAddressItem(const char* address) {
+  GSimpleAction* action = g_simple_action_new("copy-page-address", G_VARIANT_TYPE_STRING);
+  g_signal_connect(action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* text, gpointer) {
+                     gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
+                                            g_variant_get_string(text, nullptr), -1);
+                   }),
+                   nullptr);
+  WebKitContextMenuItem* item = webkit_context_menu_item_new_from_gaction(
+      G_ACTION(action), "Copy Page _Address", g_variant_new_string(address));
+  g_object_unref(action);
+  return item;
+}
+
+bool onThePageItself(WebKitHitTestResult* hit) {
+  return !webkit_hit_test_result_context_is_link(hit) &&
+         !webkit_hit_test_result_context_is_image(hit) &&
+         !webkit_hit_test_result_context_is_media(hit) &&
+         !webkit_hit_test_result_context_is_editable(hit) &&
+         !webkit_hit_test_result_context_is_selection(hit);
+}
+
 gboolean tidy(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
               gpointer) {
   const auto* open = static_cast<const Opener*>(g_object_get_data(G_OBJECT(view), kOpenerKey));
@@ -75,6 +98,11 @@ gboolean tidy(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*, WebKitHit
     }
   }
   g_list_free(items);
+  const char* address = webkit_web_view_get_uri(view);
+  if (onThePageItself(hit) && address != nullptr && *address != '\0') {
+    webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
+    webkit_context_menu_append(menu, copyPageAddressItem(address));
+  }
   return FALSE;
 }
 

@@ -31,17 +31,34 @@ DesktopInstance DesktopInstance::claim(const std::string& appId) {
     return instance;
   }
   if (g_application_get_is_remote(G_APPLICATION(app.get()))) {
-    g_application_activate(G_APPLICATION(app.get()));
-    // The request is queued on the shared session connection; it must leave before the process
-    // ends.
-    GObjectPtr<GDBusConnection> bus{g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)};
-    if (bus) g_dbus_connection_flush_sync(bus.get(), nullptr, nullptr);
+    // A run of a remote application asks the running instance to activate, sends the request
+    // before it returns and leaves the bus as GLib expects.
+    g_application_run(G_APPLICATION(app.get()), 0, nullptr);
     instance.handedOver_ = true;
     return instance;
   }
   g_signal_connect(app.get(), "activate", G_CALLBACK(showWindows), nullptr);
   instance.app_ = std::move(app);
   return instance;
+}
+
+DesktopInstance& DesktopInstance::operator=(DesktopInstance&& other) noexcept {
+  if (this != &other) {
+    release();
+    app_ = std::move(other.app_);
+    handedOver_ = other.handedOver_;
+  }
+  return *this;
+}
+
+DesktopInstance::~DesktopInstance() { release(); }
+
+// GLib gives the name back only at the end of g_application_run. The windows are gone by now and
+// nothing holds the application, so a run ends at once, unregistering as it ends.
+void DesktopInstance::release() {
+  if (!app_) return;
+  g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
+  app_.reset();
 }
 
 void DesktopInstance::adopt(GtkWindow* window) {

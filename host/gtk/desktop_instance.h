@@ -23,6 +23,10 @@ class DesktopInstance {
   static DesktopInstance claim(const std::string& appId);
 
   DesktopInstance() = default;
+  DesktopInstance(DesktopInstance&&) noexcept = default;
+  DesktopInstance& operator=(DesktopInstance&& other) noexcept;
+  // Gives the name on the session bus back.
+  ~DesktopInstance();
 
   // Another instance runs and has been asked to show itself: this process has nothing to do.
   bool handedOver() const { return handedOver_; }
@@ -31,6 +35,8 @@ class DesktopInstance {
   void adopt(GtkWindow* window);
 
  private:
+  void release();
+
   GObjectPtr<GtkApplication> app_;
   bool handedOver_ = false;
 };

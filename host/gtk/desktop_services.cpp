@@ -21,7 +21,13 @@ DesktopServices::DesktopServices(WebKitWebContext* context,
       pageNotifications_(notifier_),
       prompts_(answersFile(profile)),
       downloads_(context, notifier_, prompts_, std::move(reveal)),
-      scriptDialogs_([this](GtkWindow* window) { closing_.erase(window); }) {
+      scriptDialogs_({.asked =
+                          [this](GtkWindow* window) {
+                            if (auto it = closing_.find(window); it != closing_.end()) {
+                              it->second.questionShown(CloseRequests::Clock::now());
+                            }
+                          },
+                      .stayed = [this](GtkWindow* window) { closing_.erase(window); }}) {
   prompts_.attach(context);
 }
 
@@ -34,6 +40,7 @@ GtkWidget* DesktopServices::attach(GtkWindow* window, WebKitWebView* view) {
                    }),
                    this);
   g_object_set_data(G_OBJECT(window), "orvex-closing-view", view);
+  g_object_set_data(G_OBJECT(view), "orvex-closing-window", window);
   g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer self) {
                      auto* view =
                          WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(w), "orvex-closing-view"));
@@ -42,9 +49,12 @@ GtkWidget* DesktopServices::attach(GtkWindow* window, WebKitWebView* view) {
                    }),
                    this);
   // The page agreed to go (or had nothing to ask).
-  g_signal_connect_swapped(view, "close",
-                           G_CALLBACK(+[](GtkWindow* w, WebKitWebView*) { gtk_window_close(w); }),
-                           window);
+  g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView* v, gpointer self) {
+                     auto* w = GTK_WINDOW(g_object_get_data(G_OBJECT(v), "orvex-closing-window"));
+                     static_cast<DesktopServices*>(self)->closing_[w].agreed();
+                     gtk_window_close(w);
+                   }),
+                   this);
   prompts_.watch(view, window);
   pageNotifications_.attach(view, window);
   scriptDialogs_.attach(view, window);
@@ -54,13 +64,20 @@ GtkWidget* DesktopServices::attach(GtkWindow* window, WebKitWebView* view) {
 }
 
 bool DesktopServices::closing(GtkWindow* window, WebKitWebView* view) {
-  // Asked already, or the page let it go: the person means it.
-  if (quitQuestion_ != nullptr || closing_.contains(window)) {
-    quit(window);
-    return true;
+  const auto now = CloseRequests::Clock::now();
+  switch (closing_[window].requested(now)) {
+    case CloseRequests::Step::Wait:
+      return true;
+    case CloseRequests::Step::Close:
+      // Asked already and seen, or the page let it go: the person means it.
+      quit(window);
+      return true;
+    case CloseRequests::Step::Ask:
+      break;
   }
   if (windows_ == 1 && downloads_.running() > 0) {
     askAboutDownloads(window, view);
+    closing_[window].questionShown(now);
   } else {
     askThePage(window, view);
   }
@@ -68,7 +85,7 @@ bool DesktopServices::closing(GtkWindow* window, WebKitWebView* view) {
 }
 
 void DesktopServices::askThePage(GtkWindow* window, WebKitWebView* view) {
-  closing_.insert(window);
+  closing_[window].questionShown(CloseRequests::Clock::now());
   // The page's own question before it is left, where it has one; "close" follows if it agrees.
   webkit_web_view_try_close(view);
 }
@@ -95,7 +112,11 @@ void DesktopServices::askAboutDownloads(GtkWindow* window, WebKitWebView* view) 
         auto* parent = gtk_window_get_transient_for(GTK_WINDOW(dialog));
         auto* view = WEBKIT_WEB_VIEW(g_object_get_data(G_OBJECT(dialog), "orvex-closing-view"));
         gtk_widget_destroy(GTK_WIDGET(dialog));
-        if (response == GTK_RESPONSE_ACCEPT) services->askThePage(parent, view);
+        if (response == GTK_RESPONSE_ACCEPT) {
+          services->askThePage(parent, view);
+        } else {
+          services->closing_.erase(parent);
+        }
       }),
       this);
   gtk_widget_show_all(quitQuestion_);

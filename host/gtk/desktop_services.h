@@ -3,8 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "host/gtk/desktop_notifier.h"
@@ -12,6 +12,7 @@
 #include "host/gtk/page_notifications.h"
 #include "host/gtk/permission_prompt.h"
 #include "host/gtk/script_dialogs.h"
+#include "host/window/close_requests.h"
 
 namespace orvex::host::gtk {
 
@@ -38,7 +39,8 @@ class DesktopServices {
  private:
   // A window is asked to close: the person is asked first about the downloads that closing the
   // last window would end, then the page about unsaved work. Closing again while either is asked
-  // closes: nothing keeps a window open against the person.
+  // closes, once the question has been seen (see CloseRequests): nothing keeps a window open
+  // against the person.
   bool closing(GtkWindow* window, WebKitWebView* view);
   void askAboutDownloads(GtkWindow* window, WebKitWebView* view);
   void askThePage(GtkWindow* window, WebKitWebView* view);
@@ -51,8 +53,8 @@ class DesktopServices {
   ScriptDialogs scriptDialogs_;
   int windows_ = 0;
   GtkWidget* quitQuestion_ = nullptr;
-  // Windows whose page was asked to let them close and has not answered "stay".
-  std::set<GtkWindow*> closing_;
+  // The windows asked to close, until they do or the person chooses to stay.
+  std::map<GtkWindow*, CloseRequests> closing_;
 };
 
 }  // namespace orvex::host::gtk

@@ -9,27 +9,93 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host/gtk/gobject_ptr.h"
+#include "host/gtk/persons_navigation.h"
 #include "host/guards/automatic_downloads.h"
+#include "host/guards/download_failures.h"
 #include "host/guards/download_name.h"
 
 namespace orvex::host::gtk {
 namespace {
 
+// How long from now until `due`, for a timer.
+guint millisecondsUntil(DownloadBurst::Clock::time_point due) {
+  const auto wait = due - DownloadBurst::Clock::now();
+  return static_cast<guint>(std::max<std::int64_t>(
+      0, std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
+}
+
+}  // namespace
+
+// The failure notices of one view, or of the downloads that no view started, told once due.
+struct FailureNotices {
+  explicit FailureNotices(DesktopNotifier& n) : notifier(n) {}
+  FailureNotices(const FailureNotices&) = delete;
+  FailureNotices& operator=(const FailureNotices&) = delete;
+  ~FailureNotices() {
+    if (timer != 0) g_source_remove(timer);
+  }
+
+  void failed(std::string name) {
+    notices.failed(std::move(name), DownloadFailureNotices::Clock::now());
+    const auto due = notices.due();
+    if (!due) return;
+    if (timer != 0) g_source_remove(timer);
+    timer = g_timeout_add(
+        millisecondsUntil(*due),
+        +[](gpointer self) {
+          auto* failures = static_cast<FailureNotices*>(self);
+          failures->timer = 0;
+          if (auto notice = failures->notices.take()) {
+            failures->notifier.show(
+                {.summary = notice->summary, .body = notice->body, .actions = {}}, {});
+          }
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+
+  DesktopNotifier& notifier;
+  DownloadFailureNotices notices;
+  guint timer = 0;
+};
+
+namespace {
+
 // The progress area of a view, found again from the view through this key.
 constexpr const char* kProgressArea = "orvex-download-progress";
 constexpr const char* kTransferKey = "orvex-transfer";
-constexpr const char* kAutomaticKey = "orvex-automatic-downloads";
+constexpr const char* kViewDownloadsKey = "orvex-view-downloads";
+// On a failed row: when it failed, as a count of the failures before it.
+constexpr const char* kFailedRowKey = "orvex-failed-row";
+
+// What the downloads of one view keep between its documents.
+struct ViewDownloads {
+  explicit ViewDownloads(DesktopNotifier& notifier) : failures(notifier) {}
+
+  AutomaticDownloads automatic;
+  FailureNotices failures;
+};
+
+ViewDownloads* viewDownloadsOf(WebKitWebView* view) {
+  if (view == nullptr) return nullptr;
+  return static_cast<ViewDownloads*>(g_object_get_data(G_OBJECT(view), kViewDownloadsKey));
+}
 
 struct Transfer {
   Downloads* downloads;
-  DesktopNotifier* notifier;
   std::string path;  // the file this download owns; empty until it has one
   bool failed = false;
   // Started by the page alone, beyond what goes ahead unasked: waits for the person's answer.
   bool held = false;
+  // Started by the page alone of an origin the person blocked: nothing is written.
+  bool refused = false;
   bool over = false;  // finished, failed or cancelled
   GtkWidget* row = nullptr;
   GtkWidget* bar = nullptr;
@@ -132,9 +198,7 @@ void place(Transfer* transfer, WebKitDownload* download, const std::string& sugg
   auto path = reserveName(folder, name);
   if (!path) {
     transfer->failed = true;
-    transfer->notifier->show(
-        {.summary = "Download failed", .body = name + ": no free name in " + folder, .actions = {}},
-        {});
+    transfer->downloads->noticeFailure(download, name + ": no free name in " + folder);
     webkit_download_cancel(download);
     return;
   }
@@ -150,6 +214,10 @@ void place(Transfer* transfer, WebKitDownload* download, const std::string& sugg
 gboolean decideDestination(WebKitDownload* download, const gchar* suggested, gpointer data) {
   auto* transfer = static_cast<Transfer*>(data);
   std::string name = suggested != nullptr ? suggested : "";
+  if (transfer->refused) {
+    webkit_download_cancel(download);
+    return TRUE;
+  }
   WebKitWebView* view = webkit_download_get_web_view(download);
   if (!transfer->held || view == nullptr) {
     place(transfer, download, name);
@@ -177,7 +245,26 @@ void progressed(WebKitDownload* download, GParamSpec*, gpointer data) {
                                 webkit_download_get_estimated_progress(download));
 }
 
-// The row stays, saying what happened, until the person dismisses it.
+// The failed rows of the progress area beyond the latest kFailedRowsShown go, oldest first.
+void dropOldFailures(GtkWidget* area) {
+  std::vector<GtkWidget*> failedRows;
+  GList* rows = gtk_container_get_children(GTK_CONTAINER(area));
+  for (GList* r = rows; r != nullptr; r = r->next) {
+    if (g_object_get_data(G_OBJECT(r->data), kFailedRowKey) != nullptr) {
+      failedRows.push_back(GTK_WIDGET(r->data));
+    }
+  }
+  g_list_free(rows);
+  if (failedRows.size() <= kFailedRowsShown) return;
+  std::ranges::sort(failedRows, {}, [](GtkWidget* row) {
+    return GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(row), kFailedRowKey));
+  });
+  failedRows.resize(failedRows.size() - kFailedRowsShown);
+  for (GtkWidget* row : failedRows) dropRow(row);
+}
+
+// The row stays, saying what happened, until the person dismisses it or later failures take
+// its place.
 void showFailure(Transfer* transfer) {
   if (transfer->row == nullptr) return;
   if (transfer->bar != nullptr) gtk_widget_destroy(transfer->bar);
@@ -195,9 +282,12 @@ void showFailure(Transfer* transfer) {
   // No longer the transfer's to remove: it outlives the transfer.
   g_object_remove_weak_pointer(G_OBJECT(row), reinterpret_cast<gpointer*>(&transfer->row));
   transfer->row = nullptr;
+  g_object_set_data(G_OBJECT(row), kFailedRowKey,
+                    GSIZE_TO_POINTER(transfer->downloads->nextFailedRow()));
+  if (GtkWidget* area = gtk_widget_get_parent(row)) dropOldFailures(area);
 }
 
-void failed(WebKitDownload*, GError* error, gpointer data) {
+void failed(WebKitDownload* download, GError* error, gpointer data) {
   auto* transfer = static_cast<Transfer*>(data);
   transfer->failed = true;
   transfer->over = true;
@@ -209,7 +299,7 @@ void failed(WebKitDownload*, GError* error, gpointer data) {
   const std::string name =
       transfer->path.empty() ? std::string("A download") : baseName(transfer->path);
   showFailure(transfer);
-  transfer->notifier->show({.summary = "Download failed", .body = name, .actions = {}}, {});
+  transfer->downloads->noticeFailure(download, name);
 }
 
 void finished(WebKitDownload* download, gpointer data) {
@@ -220,29 +310,29 @@ void finished(WebKitDownload* download, gpointer data) {
   if (!transfer->failed && !transfer->path.empty()) transfer->downloads->completed(transfer->path);
 }
 
-AutomaticDownloads* automaticOf(WebKitWebView* view) {
-  return static_cast<AutomaticDownloads*>(g_object_get_data(G_OBJECT(view), kAutomaticKey));
-}
-
 // Presses reach the view before the page sees them; a page cannot make one.
 gboolean pressed(GtkWidget* view, GdkEvent*, gpointer) {
-  if (auto* automatic = automaticOf(WEBKIT_WEB_VIEW(view))) {
-    automatic->pressed(AutomaticDownloads::Clock::now());
+  if (auto* downloads = viewDownloadsOf(WEBKIT_WEB_VIEW(view))) {
+    downloads->automatic.pressed(AutomaticDownloads::Clock::now());
   }
   return FALSE;
 }
 
-void watchPresses(WebKitWebView* view) {
+void watchView(WebKitWebView* view, DesktopNotifier& notifier) {
   g_object_set_data_full(
-      G_OBJECT(view), kAutomaticKey, new AutomaticDownloads(),
-      +[](gpointer p) { delete static_cast<AutomaticDownloads*>(p); });
+      G_OBJECT(view), kViewDownloadsKey, new ViewDownloads(notifier),
+      +[](gpointer p) { delete static_cast<ViewDownloads*>(p); });
   g_signal_connect(view, "button-press-event", G_CALLBACK(pressed), nullptr);
   g_signal_connect(view, "key-press-event", G_CALLBACK(pressed), nullptr);
   g_signal_connect(view, "touch-event", G_CALLBACK(pressed), nullptr);
+  // A page's own new documents get nothing afresh: only the person's navigation renews.
   g_signal_connect(view, "load-changed",
                    G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer) {
-                     if (event != WEBKIT_LOAD_COMMITTED) return;
-                     if (auto* automatic = automaticOf(v)) automatic->newDocument();
+                     if (event != WEBKIT_LOAD_COMMITTED || !personStartedDocument(v)) return;
+                     if (auto* downloads = viewDownloadsOf(v)) {
+                       downloads->automatic.personNavigated();
+                       downloads->failures.notices.personNavigated();
+                     }
                    }),
                    nullptr);
 }
@@ -259,7 +349,10 @@ std::string downloadFolder() {
 
 Downloads::Downloads(WebKitWebContext* context, DesktopNotifier& notifier,
                      PermissionPrompts& prompts, RevealFile reveal)
-    : notifier_(notifier), prompts_(prompts), reveal_(std::move(reveal)) {
+    : notifier_(notifier),
+      prompts_(prompts),
+      reveal_(std::move(reveal)),
+      unattached_(std::make_unique<FailureNotices>(notifier)) {
   g_signal_connect(context, "download-started",
                    G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer self) {
                      static_cast<Downloads*>(self)->started(download);
@@ -271,14 +364,17 @@ Downloads::~Downloads() {
   if (announceTimer_ != 0) g_source_remove(announceTimer_);
 }
 
+void Downloads::noticeFailure(WebKitDownload* download, std::string name) {
+  ViewDownloads* view = viewDownloadsOf(webkit_download_get_web_view(download));
+  FailureNotices& failures = view != nullptr ? view->failures : *unattached_;
+  failures.failed(std::move(name));
+}
+
 void Downloads::completed(const std::string& path) {
-  burst_.finished(baseName(path), path, DownloadBurst::Clock::now());
+  burst_.add(baseName(path), path, DownloadBurst::Clock::now());
   if (announceTimer_ != 0) g_source_remove(announceTimer_);
-  const auto wait = *burst_.due() - DownloadBurst::Clock::now();
-  const auto ms = std::max<std::int64_t>(
-      0, std::chrono::duration_cast<std::chrono::milliseconds>(wait).count());
   announceTimer_ = g_timeout_add(
-      static_cast<guint>(ms),
+      millisecondsUntil(*burst_.due()),
       +[](gpointer self) {
         auto* downloads = static_cast<Downloads*>(self);
         downloads->announceTimer_ = 0;
@@ -301,7 +397,7 @@ void Downloads::announce() {
 }
 
 GtkWidget* Downloads::wrap(WebKitWebView* view) {
-  watchPresses(view);
+  watchView(view, notifier_);
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
   GtkWidget* area = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
@@ -322,10 +418,22 @@ GtkWidget* Downloads::wrap(WebKitWebView* view) {
 }
 
 void Downloads::started(WebKitDownload* download) {
-  auto* transfer = new Transfer{.downloads = this, .notifier = &notifier_, .path = {}};
+  auto* transfer = new Transfer{.downloads = this, .path = {}};
   WebKitWebView* view = webkit_download_get_web_view(download);
-  AutomaticDownloads* automatic = view != nullptr ? automaticOf(view) : nullptr;
-  transfer->held = automatic != nullptr && !automatic->admits(AutomaticDownloads::Clock::now());
+  if (ViewDownloads* downloads = viewDownloadsOf(view)) {
+    switch (
+        downloads->automatic.start(AutomaticDownloads::Clock::now(),
+                                   prompts_.remembered(view, SitePermission::AutomaticDownloads))) {
+      case DownloadStart::GoesAhead:
+        break;
+      case DownloadStart::Asks:
+        transfer->held = true;
+        break;
+      case DownloadStart::Refused:
+        transfer->refused = true;
+        break;
+    }
+  }
   running_.insert(download);
   g_object_set_data(G_OBJECT(download), kTransferKey, transfer);
   g_signal_connect(download, "decide-destination", G_CALLBACK(decideDestination), transfer);

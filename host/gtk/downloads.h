@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -13,6 +14,9 @@
 
 namespace orvex::host::gtk {
 
+// The failure notices of one view, or of the downloads that no view started (downloads.cpp).
+struct FailureNotices;
+
 // Shows a saved file in its folder (the opener's reveal); called on the main thread.
 using RevealFile = std::function<void(const std::string& path)>;
 
@@ -20,10 +24,12 @@ using RevealFile = std::function<void(const std::string& path)>;
 // never replaces an existing file (nor one the engine writes beside it), shown with their
 // progress in the window of the view that started them, removed when they fail or are
 // cancelled, and announced by a notification whose action shows the file in its folder; a
-// failure says so in the window and in a notification. Downloads that finish close together
-// are announced together. A page's downloads that the person did not start wait, beyond the
-// first of each document, for the person's answer about the page's origin (see
-// AutomaticDownloads); nothing is written until then.
+// failure says so in the window (the latest few) and in a notification. Downloads that end close
+// together are announced together, and a view's failures only a few times until the person
+// navigates it (see DownloadFailureNotices). A page's downloads that the person did not start
+// wait, beyond the first after the person's navigation, for the person's answer about the page's
+// origin, and are refused for an origin the person blocked (see AutomaticDownloads); nothing is
+// written until then.
 class Downloads {
  public:
   Downloads(WebKitWebContext* context, DesktopNotifier& notifier, PermissionPrompts& prompts,
@@ -47,7 +53,11 @@ class Downloads {
   // Called by the transfers.
   void ended(WebKitDownload* download) { running_.erase(download); }
   void completed(const std::string& path);
+  // `name`: what the person knows the download by, with why it failed where that helps.
+  void noticeFailure(WebKitDownload* download, std::string name);
   PermissionPrompts& prompts() { return prompts_; }
+  // Orders the failed rows, so that the oldest go first.
+  std::size_t nextFailedRow() { return ++failedRows_; }
 
  private:
   void announce();
@@ -55,6 +65,9 @@ class Downloads {
   DesktopNotifier& notifier_;
   PermissionPrompts& prompts_;
   RevealFile reveal_;
+  // The failures of downloads that no view started.
+  std::unique_ptr<FailureNotices> unattached_;
+  std::size_t failedRows_ = 0;
   std::set<WebKitDownload*> running_;
   DownloadBurst burst_;
   guint announceTimer_ = 0;

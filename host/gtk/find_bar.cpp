@@ -8,6 +8,10 @@ constexpr guint kMostCounted = 1000;
 constexpr guint32 kFindOptions =
     WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
 
+// The other matches are the engine's yellow; the current one stands out from them.
+constexpr const char* kCurrentMatchStyle =
+    "::selection { background-color: #ff9632 !important; color: #000 !important; }";
+
 }  // namespace
 
 FindBar& FindBar::create(WebKitWebView* view, GtkWidget* page) {
@@ -34,6 +38,7 @@ void FindBar::build() {
   field_ = gtk_search_entry_new();
   count_ = gtk_label_new("");
   gtk_widget_set_name(bar_, "orvex-find");
+  gtk_widget_set_name(field_, "orvex-find-field");
   gtk_widget_set_name(count_, "orvex-find-matches");
   gtk_entry_set_width_chars(GTK_ENTRY(field_), 28);
   // Keeps its width as the count changes, so that the field does not move.
@@ -57,12 +62,33 @@ FindBar::~FindBar() {
   g_signal_handlers_disconnect_by_data(controller_, this);
   g_signal_handlers_disconnect_by_data(view_, this);
   g_object_unref(controller_);
+  if (currentMatchStyle_ != nullptr) webkit_user_style_sheet_unref(currentMatchStyle_);
 }
 
 void FindBar::open() {
   if (bar_ == nullptr) build();
+  const bool wasOpen = isOpen();
   gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(bar_), TRUE);
+  if (!wasOpen) {
+    markCurrentMatch(true);
+    if (!term_.empty()) gtk_entry_set_text(GTK_ENTRY(field_), term_.c_str());
+  }
   gtk_widget_grab_focus(field_);
+  gtk_editable_select_region(GTK_EDITABLE(field_), 0, -1);
+}
+
+void FindBar::markCurrentMatch(bool marked) {
+  WebKitUserContentManager* scripts = webkit_web_view_get_user_content_manager(view_);
+  if (currentMatchStyle_ == nullptr) {
+    currentMatchStyle_ =
+        webkit_user_style_sheet_new(kCurrentMatchStyle, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                    WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+  }
+  if (marked) {
+    webkit_user_content_manager_add_style_sheet(scripts, currentMatchStyle_);
+  } else {
+    webkit_user_content_manager_remove_style_sheet(scripts, currentMatchStyle_);
+  }
 }
 
 void FindBar::close() {
@@ -94,6 +120,8 @@ void FindBar::previous() {
 
 void FindBar::search() {
   const gchar* term = gtk_entry_get_text(GTK_ENTRY(field_));
+  // The bar empties its field as it closes; what the person left in it is kept.
+  if (isOpen()) term_ = term != nullptr ? term : "";
   const bool searching = isOpen() && term != nullptr && *term != '\0';
   tally_.begin(searching);
   show();
@@ -109,6 +137,7 @@ void FindBar::search() {
 void FindBar::closed() {
   tally_.begin(false);
   show();
+  markCurrentMatch(false);
   webkit_find_controller_search_finish(controller_);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
 }

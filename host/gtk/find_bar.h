@@ -3,13 +3,16 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 #include "host/window/find_matches.h"
 
 namespace orvex::host::gtk {
 
 // Find in page for one view: a search bar above the page, the engine's find controller behind
 // it (case-insensitive, wrapping around), and which match of how many is shown. Closing the bar
-// clears the highlight and gives the keyboard back to the page.
+// clears the highlight and gives the keyboard back to the page; opening it again offers the last
+// term, selected, so that typing replaces it.
 class FindBar {
  public:
   // Puts a bar above `page` (the view as the window shows it). The bar lives as long as the
@@ -40,6 +43,9 @@ class FindBar {
   void search();
   void closed();
   void show();
+  // The engine shows the current match as the page's selection, which is pale while the keyboard
+  // is in the bar: while the bar is open it is drawn as browsers draw the current match.
+  void markCurrentMatch(bool marked);
 
   // Connected to the engine and the widgets.
   static void onSearchChanged(GtkSearchEntry*, gpointer self);
@@ -56,6 +62,8 @@ class FindBar {
   GtkWidget* field_ = nullptr;
   GtkWidget* count_ = nullptr;
   FindTally tally_;
+  std::string term_;  // the field's text while the bar was last open
+  WebKitUserStyleSheet* currentMatchStyle_ = nullptr;  // added while the bar is open
 };
 
 }  // namespace orvex::host::gtk

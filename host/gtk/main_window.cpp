@@ -2,28 +2,12 @@
 
 #include <cmath>
 
+#include "host/gtk/work_areas.h"
+
 namespace orvex::host::gtk {
 namespace {
 
 int logical(double pixels) { return static_cast<int>(std::lround(pixels)); }
-
-void applySizeLimits(GtkWindow* window, const WindowSettings& s) {
-  GdkGeometry geometry{};
-  int hints = 0;
-  if (s.minWidth || s.minHeight) {
-    geometry.min_width = logical(s.minWidth.value_or(0));
-    geometry.min_height = logical(s.minHeight.value_or(0));
-    hints |= GDK_HINT_MIN_SIZE;
-  }
-  if (s.maxWidth || s.maxHeight) {
-    geometry.max_width = s.maxWidth ? logical(*s.maxWidth) : G_MAXINT;
-    geometry.max_height = s.maxHeight ? logical(*s.maxHeight) : G_MAXINT;
-    hints |= GDK_HINT_MAX_SIZE;
-  }
-  if (hints != 0) {
-    gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
-  }
-}
 
 void applyIcon(GtkWindow* window, const WindowIcon& icon) {
   if (icon.width <= 0 || icon.height <= 0 ||
@@ -40,11 +24,37 @@ void applyIcon(GtkWindow* window, const WindowIcon& icon) {
 
 }  // namespace
 
+void limitWindowSize(GtkWindow* window, const WindowSettings& s, Size minimum) {
+  GdkGeometry geometry{};
+  int hints = 0;
+  if (s.minWidth || s.minHeight) {
+    geometry.min_width = minimum.width;
+    geometry.min_height = minimum.height;
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (s.maxWidth || s.maxHeight) {
+    geometry.max_width = s.maxWidth ? logical(*s.maxWidth) : G_MAXINT;
+    geometry.max_height = s.maxHeight ? logical(*s.maxHeight) : G_MAXINT;
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  if (hints != 0) {
+    gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+  }
+}
+
 GtkWindow* createWindow(const WindowSettings& s, const WindowIcon& icon) {
   auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window, s.title.c_str());
-  gtk_window_set_default_size(window, logical(s.width), logical(s.height));
-  applySizeLimits(window, s);
+  // A minimum or a size larger than the screen puts part of the window out of reach.
+  const Desktop desktop = currentDesktop(gtk_widget_get_display(GTK_WIDGET(window)));
+  Size size{logical(s.width), logical(s.height)};
+  Size minimum{logical(s.minWidth.value_or(0)), logical(s.minHeight.value_or(0))};
+  if (!desktop.workAreas.empty()) {
+    size = fittedTo(size, desktop.workAreas.front(), desktop.frame);
+    minimum = fittedTo(minimum, desktop.workAreas.front(), desktop.frame);
+  }
+  gtk_window_set_default_size(window, size.width, size.height);
+  limitWindowSize(window, s, minimum);
   if (s.center) {
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   } else if (s.x && s.y) {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "host/gtk/page_zoom.h"
+#include "host/gtk/persons_navigation.h"
 #include "host/window/window_keys.h"
 
 namespace orvex::host::gtk {
@@ -106,12 +107,19 @@ bool perform(const PageKeys& keys, WindowAction action) {
       keys.bar->close();
       return true;
     case WindowAction::Back:
-      if (webkit_web_view_can_go_back(keys.view)) webkit_web_view_go_back(keys.view);
+      if (webkit_web_view_can_go_back(keys.view)) {
+        personAsks(keys.view, NavigationKind::History);
+        webkit_web_view_go_back(keys.view);
+      }
       return true;
     case WindowAction::Forward:
-      if (webkit_web_view_can_go_forward(keys.view)) webkit_web_view_go_forward(keys.view);
+      if (webkit_web_view_can_go_forward(keys.view)) {
+        personAsks(keys.view, NavigationKind::History);
+        webkit_web_view_go_forward(keys.view);
+      }
       return true;
     case WindowAction::Reload:
+      personAsks(keys.view, NavigationKind::Reload);
       webkit_web_view_reload(keys.view);
       return true;
     case WindowAction::ZoomIn:

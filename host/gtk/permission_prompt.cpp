@@ -8,6 +8,7 @@
 
 #include "host/core/page_scripts.h"
 #include "host/gtk/gobject_ptr.h"
+#include "host/gtk/persons_navigation.h"
 #include "host/gtk/view_origin.h"
 #include "host/guards/asking_frames.h"
 #include "host/guards/permission_questions.h"
@@ -168,6 +169,11 @@ struct ViewQuestions {
 
   // A new document: questions of the one before go unanswered, and its frames announce anew.
   void committed(WebKitWebView* view) {
+    // A page that takes its question away by going on by itself, and asks again from the next
+    // document, would flash question after question: that counts as the person closing it.
+    if (const auto* shown = queue.current(); shown != nullptr && !personStartedDocument(view)) {
+      prompts->dismissed(shown->question.origin);
+    }
     // Read when a document commits: while a load is on its way the view's address is already
     // the one being loaded, which is not the page that asks.
     const std::string committedOrigin = originOf(view);
@@ -427,5 +433,18 @@ void PermissionPrompts::askToDownload(WebKitWebView* view,
 }
 
 void PermissionPrompts::dismissed(const std::string& origin) { dismissals_.count(origin); }
+
+AskingOrigin dialogCaller(WebKitWebView* view) {
+  ViewQuestions* questions = questionsOf(view);
+  if (questions == nullptr) return {};
+  return questions->frames.takeLast(AskKind::Dialog, AskingFrames::Clock::now());
+}
+
+std::optional<PermissionAnswer> PermissionPrompts::remembered(WebKitWebView* view,
+                                                              SitePermission permission) const {
+  const ViewQuestions* questions = questionsOf(view);
+  if (questions == nullptr || questions->origin.empty()) return std::nullopt;
+  return store_.answer(questions->origin, permission);
+}
 
 }  // namespace orvex::host::gtk

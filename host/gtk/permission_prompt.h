@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "host/guards/asking_frames.h"
 #include "host/guards/permission_questions.h"
 #include "host/guards/site_permissions.h"
 
@@ -16,7 +17,9 @@ namespace orvex::host::gtk {
 // rest the engine asks about): from the user's remembered answer for the origin of the page on
 // screen, else from a dialog on the page's window naming that origin and what it asks, with
 // Allow and Deny. A window shows one question at a time; a new document refuses the questions of
-// the one before. Answers are kept in a file of the profile folder and apply on later runs.
+// the one before, and a question on screen that the page took away by going on by itself counts
+// as closed unanswered (see Dismissals). Answers are kept in a file of the profile folder and
+// apply on later runs.
 class PermissionPrompts {
  public:
   // `file`: where answers are kept; none: they last for this run only.
@@ -34,6 +37,9 @@ class PermissionPrompts {
   // called once, with whether the page's origin may download several files (the remembered
   // answer, else the person's, asked like the permissions).
   void askToDownload(WebKitWebView* view, std::move_only_function<void(bool allow)> decide);
+  // The person's kept answer about `permission` for the origin of the page `view` shows; none
+  // when they were never asked or the page has no origin.
+  std::optional<PermissionAnswer> remembered(WebKitWebView* view, SitePermission permission) const;
 
   // Called by the engine's signal and by the dialog.
   bool request(WebKitWebView* view, WebKitPermissionRequest* request);
@@ -47,5 +53,10 @@ class PermissionPrompts {
   SitePermissionStore store_;
   Dismissals dismissals_;
 };
+
+// The frame of `view` whose call brought the dialog the engine shows now, as the frames
+// announce their calls on the questions' channel (see AskingFrames::takeLast); Unannounced for a
+// view not watched. Every dialog announcement of the view is used up.
+AskingOrigin dialogCaller(WebKitWebView* view);
 
 }  // namespace orvex::host::gtk

@@ -1,5 +1,6 @@
 #include "host/gtk/printing.h"
 
+#include "host/gtk/persons_navigation.h"
 #include "host/guards/print_gate.h"
 
 namespace orvex::host::gtk {
@@ -46,6 +47,13 @@ void bindPrinting(GtkWindow* window, WebKitWebView* view) {
   };
   g_signal_connect(view, "button-press-event", G_CALLBACK(acted), printing);
   g_signal_connect(view, "key-press-event", G_CALLBACK(acted), printing);
+  // A page's own new documents stay refused: only the person's navigation ends it.
+  g_signal_connect(view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer p) {
+                     if (event == WEBKIT_LOAD_COMMITTED && personStartedDocument(v))
+                       static_cast<Printing*>(p)->gate.personNavigated();
+                   }),
+                   printing);
   g_signal_connect(view, "print",
                    G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* operation, gpointer p) {
                      auto* self = static_cast<Printing*>(p);

@@ -1,14 +1,12 @@
 #include "host/gtk/remembered_geometry.h"
 
-#ifdef GDK_WINDOWING_WAYLAND
-#include <gdk/gdkwayland.h>
-#endif
-
 #include <cmath>
 #include <cstdio>
 #include <memory>
 
+#include "host/gtk/main_window.h"
 #include "host/gtk/page_zoom.h"
+#include "host/gtk/work_areas.h"
 #include "host/window/window_geometry.h"
 
 namespace orvex::host::gtk {
@@ -35,29 +33,42 @@ struct Kept {
   bool positionsAreOurs = true;
   int state = 0;
   SavedGeometry geometry;
-  // What the file holds; none until this run first wrote it.
+  // What the window was as it appeared: a window manager constrains a window as it maps it, so
+  // by then the desktop has had its say and whatever changes after is the person's doing. None
+  // until then.
+  std::optional<SavedGeometry> asShown;
+  // What the file holds: what it held at the start, until this run writes it.
   std::optional<SavedGeometry> written;
   guint settleTimer = 0;
 };
+
+// What the file is to hold, when that is not what it holds; nothing before the window appeared.
+std::optional<SavedGeometry> toWrite(const Kept& kept) {
+  if (!kept.asShown) return std::nullopt;
+  SavedGeometry geometry = keptGeometry(kept.written, *kept.asShown, kept.geometry);
+  if (geometry == kept.written) return std::nullopt;
+  return geometry;
+}
 
 void save(Kept& kept) {
   if (kept.settleTimer != 0) {
     g_source_remove(kept.settleTimer);
     kept.settleTimer = 0;
   }
-  if (kept.written == kept.geometry) return;
-  if (auto saved = saveWindowGeometry(kept.file, kept.geometry); !saved) {
+  const auto geometry = toWrite(kept);
+  if (!geometry) return;
+  if (auto saved = saveWindowGeometry(kept.file, *geometry); !saved) {
     std::fprintf(stderr, "orvex: the window's size and place are not kept: %s\n",
                  saved.error().c_str());
     return;
   }
-  kept.written = kept.geometry;
+  kept.written = *geometry;
 }
 
 // So that a program that is killed, or a session that ends without asking, loses at most the
 // last moments of moving and resizing.
 void saveOnceSettled(Kept& kept) {
-  if (kept.written == kept.geometry) return;
+  if (!toWrite(kept)) return;
   if (kept.settleTimer != 0) g_source_remove(kept.settleTimer);
   kept.settleTimer = g_timeout_add(
       kSettleMs,
@@ -70,41 +81,15 @@ void saveOnceSettled(Kept& kept) {
       &kept);
 }
 
-bool positionsAreOurs(GdkDisplay* display) {
-#ifdef GDK_WINDOWING_WAYLAND
-  if (GDK_IS_WAYLAND_DISPLAY(display)) return false;
-#else
-  (void)display;
-#endif
-  return true;
-}
-
-Rect workArea(GdkMonitor* monitor) {
-  GdkRectangle area{};
-  gdk_monitor_get_workarea(monitor, &area);
-  return {area.x, area.y, area.width, area.height};
-}
-
-Desktop currentDesktop(GdkDisplay* display) {
-  Desktop desktop{.workAreas = {}, .positionsAreOurs = positionsAreOurs(display)};
-  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
-  if (primary != nullptr) desktop.workAreas.push_back(workArea(primary));
-  const int count = gdk_display_get_n_monitors(display);
-  for (int i = 0; i < count; ++i) {
-    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
-    if (monitor != nullptr && monitor != primary) desktop.workAreas.push_back(workArea(monitor));
-  }
-  return desktop;
-}
-
 FirstRun firstRunOf(const WindowSettings& s) {
   FirstRun first{.size = {logical(s.width), logical(s.height)}, .position = std::nullopt};
   if (!s.center && s.x && s.y) first.position = Point{logical(*s.x), logical(*s.y)};
   return first;
 }
 
-void apply(GtkWindow* window, const Placement& placement) {
+void apply(GtkWindow* window, const WindowSettings& settings, const Placement& placement) {
   gtk_window_set_default_size(window, placement.size.width, placement.size.height);
+  limitWindowSize(window, settings, placement.minimum);
   if (placement.position) {
     gtk_window_set_position(window, GTK_WIN_POS_NONE);
     gtk_window_move(window, placement.position->x, placement.position->y);
@@ -144,6 +129,14 @@ gboolean stateChanged(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   return FALSE;
 }
 
+gboolean mapped(GtkWidget* widget, GdkEvent*, gpointer data) {
+  Kept& kept = keptOf(data);
+  if (kept.asShown) return FALSE;
+  follow(GTK_WINDOW(widget), kept);
+  kept.asShown = kept.geometry;
+  return FALSE;
+}
+
 // Still shown here, unlike at "destroy": the last chance to ask the window itself.
 gboolean closing(GtkWidget* widget, GdkEvent*, gpointer data) {
   follow(GTK_WINDOW(widget), keptOf(data));
@@ -170,12 +163,13 @@ void rememberGeometry(GtkWindow* window, WebKitWebView* view, const WindowSettin
                      logical(settings.minHeight.value_or(0))};
   const std::optional<SavedGeometry> saved = loadWindowGeometry(file);
   const Placement placement = placementFor(saved, desktop, minimum, firstRunOf(settings));
-  apply(window, placement);
+  apply(window, settings, placement);
   if (saved) setPageZoom(view, saved->zoom);
 
   auto kept = std::make_unique<Kept>();
   kept->file = std::move(file);
   kept->positionsAreOurs = desktop.positionsAreOurs;
+  kept->written = saved;
   kept->state = placement.maximized ? GDK_WINDOW_STATE_MAXIMIZED : 0;
   kept->geometry = {.position = placement.position,
                     .size = placement.size,
@@ -187,6 +181,7 @@ void rememberGeometry(GtkWindow* window, WebKitWebView* view, const WindowSettin
       G_OBJECT(window), kKeptKey, data, +[](gpointer p) { delete static_cast<Kept*>(p); });
   g_signal_connect(window, "configure-event", G_CALLBACK(configured), data);
   g_signal_connect(window, "window-state-event", G_CALLBACK(stateChanged), data);
+  g_signal_connect(window, "map-event", G_CALLBACK(mapped), data);
   g_signal_connect(window, "delete-event", G_CALLBACK(closing), data);
   g_signal_connect(window, "destroy", G_CALLBACK(destroyed), data);
   g_signal_connect_object(view, "notify::zoom-level", G_CALLBACK(zoomChanged), window,

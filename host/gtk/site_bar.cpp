@@ -1,6 +1,8 @@
 #include "host/gtk/site_bar.h"
 
+#include "host/gtk/persons_navigation.h"
 #include "host/window/away_from_service.h"
+#include "host/window/public_suffix_list.h"
 
 namespace orvex::host::gtk {
 namespace {
@@ -11,6 +13,10 @@ struct SiteBar {
   SiteBarSettings settings;
   WebKitWebView* view;
   GtkWidget* column;
+  ServiceSite service{settings.serviceAddress, PublicSuffixList::system()};
+  WayBackToService back{service};
+  // Between a document's commit and the end of its load: the address changes only within it.
+  bool committed = false;
   GtkWidget* bar = nullptr;
   GtkWidget* where = nullptr;
   GtkWidget* notSecure = nullptr;
@@ -41,7 +47,8 @@ void build(SiteBar* bar) {
                      bar);
   const std::string back = "Back to " + bar->settings.serviceName;
   GtkWidget* home = button(back.c_str(), G_CALLBACK(+[](SiteBar* b) {
-                             webkit_web_view_load_uri(b->view, b->settings.serviceAddress.c_str());
+                             personAsks(b->view, NavigationKind::Other);
+                             webkit_web_view_load_uri(b->view, b->back.address().c_str());
                            }),
                            bar);
   gtk_box_pack_start(GTK_BOX(bar->bar), bar->where, FALSE, FALSE, 0);
@@ -54,10 +61,15 @@ void build(SiteBar* bar) {
   gtk_box_reorder_child(GTK_BOX(bar->column), bar->bar, 0);
 }
 
+std::string_view shownAddress(WebKitWebView* view) {
+  const gchar* uri = webkit_web_view_get_uri(view);
+  return uri != nullptr ? uri : "";
+}
+
 void update(SiteBar* bar) {
-  const gchar* uri = webkit_web_view_get_uri(bar->view);
-  const auto away = awayFromService(bar->settings.serviceAddress, uri != nullptr ? uri : "",
-                                    bar->settings.localOrigin);
+  bar->back.shown(bar->service, shownAddress(bar->view));
+  const auto away =
+      awayFromService(bar->service, shownAddress(bar->view), bar->settings.localOrigin);
   if (!away) {
     if (bar->bar != nullptr) gtk_widget_hide(bar->bar);
     return;
@@ -79,7 +91,21 @@ GtkWidget* addSiteBar(GtkWidget* content, WebKitWebView* view, SiteBarSettings s
       G_OBJECT(view), "orvex-site-bar", bar, +[](gpointer p) { delete static_cast<SiteBar*>(p); });
   g_signal_connect(view, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer b) {
-                     if (event == WEBKIT_LOAD_COMMITTED) update(static_cast<SiteBar*>(b));
+                     auto* bar = static_cast<SiteBar*>(b);
+                     bar->committed = event == WEBKIT_LOAD_COMMITTED;
+                     if (event == WEBKIT_LOAD_COMMITTED) update(bar);
+                   }),
+                   bar);
+  // Within a document (a page of the service moving on by script or to an anchor) the address
+  // changes too. A new load changes it first to where the load is headed, which is not yet a
+  // page the person was on (it may send them away again): the engine counts as loading then,
+  // before any document of it commits.
+  g_signal_connect(view, "notify::uri",
+                   G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer b) {
+                     auto* bar = static_cast<SiteBar*>(b);
+                     if (bar->committed || !webkit_web_view_is_loading(view)) {
+                       bar->back.shown(bar->service, shownAddress(view));
+                     }
                    }),
                    bar);
   return column;

@@ -2,10 +2,13 @@
 
 #include <gio/gio.h>
 
+#include "host/gtk/load_error.h"
 #include "host/window/unreachable_page.h"
 
 namespace orvex::host::gtk {
 namespace {
+
+bool online() { return g_network_monitor_get_network_available(g_network_monitor_get_default()); }
 
 struct Recovery {
   WebKitWebView* view;
@@ -14,7 +17,7 @@ struct Recovery {
   std::string failed;  // the address to load again; empty while nothing failed
   guint timer = 0;
   gulong networkHandler = 0;
-  // The next commit is our page's, not the address succeeding.
+  // The next load is our page's, not a try of the address.
   bool showingOurPage = false;
 
   ~Recovery() {
@@ -28,17 +31,26 @@ struct Recovery {
     timer = 0;
   }
 
-  void show(Unreachable why, const char* uri) {
+  // Shown from the failure's own signal, the page takes the failed load's place in the history
+  // rather than adding an entry; the next try is then a reload of that entry.
+  void failedWith(Unreachable why, const char* uri) {
     failed = uri;
+    const int retries = schedule.failures();
+    const std::chrono::seconds delay = schedule.next(why != Unreachable::Offline);
     showingOurPage = true;
-    const std::string page = unreachablePage(why, serviceName, failed);
+    const std::string page = unreachablePage({.why = why,
+                                              .serviceName = serviceName,
+                                              .address = failed,
+                                              .nextTry = delay,
+                                              .retries = retries});
     webkit_web_view_load_alternate_html(view, page.c_str(), uri, nullptr);
+    retryAfter(delay);
   }
 
-  void retryLater() {
+  void retryAfter(std::chrono::seconds delay) {
     stopTimer();
     timer = g_timeout_add_seconds(
-        static_cast<guint>(schedule.next().count()),
+        static_cast<guint>(delay.count()),
         +[](gpointer self) {
           auto* recovery = static_cast<Recovery*>(self);
           recovery->timer = 0;
@@ -50,7 +62,7 @@ struct Recovery {
 
   void retryNow() {
     stopTimer();
-    if (!failed.empty()) webkit_web_view_load_uri(view, failed.c_str());
+    if (!failed.empty()) webkit_web_view_reload(view);
   }
 };
 
@@ -59,31 +71,28 @@ bool isWebAddress(const char* uri) {
 }
 
 gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
-  auto* recovery = static_cast<Recovery*>(data);
-  // Stopped, turned into a download, or handed elsewhere: nothing failed.
-  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-      g_error_matches(error, WEBKIT_POLICY_ERROR,
-                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
-      g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD) ||
-      uri == nullptr || !isWebAddress(uri)) {
-    return FALSE;
-  }
-  const bool online = g_network_monitor_get_network_available(g_network_monitor_get_default());
-  recovery->show(online ? Unreachable::NotAnswering : Unreachable::Offline, uri);
-  recovery->retryLater();
+  if (uri == nullptr || !isWebAddress(uri)) return FALSE;
+  const auto why = unreachableBecause(error, online());
+  if (!why) return FALSE;
+  static_cast<Recovery*>(data)->failedWith(*why, uri);
   return TRUE;
 }
 
+// Never bypassed: the address is only tried again, and opens once a try finds a certificate the
+// system trusts.
 gboolean tlsFailed(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags,
                    gpointer data) {
-  auto* recovery = static_cast<Recovery*>(data);
-  recovery->stopTimer();
-  recovery->show(Unreachable::NotSecure, uri);
+  static_cast<Recovery*>(data)->failedWith(Unreachable::NotSecure, uri);
   return TRUE;
 }
 
 void loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* recovery = static_cast<Recovery*>(data);
+  if (event == WEBKIT_LOAD_STARTED && !recovery->showingOurPage) {
+    // A try (the window's or the person's) or another page is on its way: no second one now.
+    recovery->stopTimer();
+    return;
+  }
   if (event != WEBKIT_LOAD_COMMITTED) return;
   if (recovery->showingOurPage) {
     recovery->showingOurPage = false;

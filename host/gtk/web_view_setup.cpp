@@ -2,29 +2,12 @@
 
 #include <glib/gstdio.h>
 
+#include <cstdio>
 #include <string>
 
 #include "host/gtk/page_zoom.h"
-#include "host/window/crash_recovery.h"
 
 namespace orvex::host::gtk {
-namespace {
-
-// A dead web content process leaves the view blank; it is reloaded once, not in a loop.
-void recoverFromEndedProcess(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                             gpointer data) {
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  auto* recovery = static_cast<CrashRecovery*>(data);
-  if (recovery->processEnded() == CrashRecovery::Action::Reload) {
-    webkit_web_view_reload(view);
-    return;
-  }
-  const gchar* uri = webkit_web_view_get_uri(view);
-  const std::string address = uri != nullptr ? uri : "about:blank";
-  webkit_web_view_load_alternate_html(view, kCrashedPage, address.c_str(), nullptr);
-}
-
-}  // namespace
 
 std::optional<std::string> profileFolder(std::string_view appIdentifier) {
   const gchar* base = g_get_user_data_dir();
@@ -34,17 +17,33 @@ std::optional<std::string> profileFolder(std::string_view appIdentifier) {
   return folder;
 }
 
-GObjectPtr<WebKitWebContext> createWebContext(const std::optional<std::string>& profile) {
-  if (!profile) return GObjectPtr<WebKitWebContext>(webkit_web_context_new());
-  std::string cache = *profile + "/cache";
-  GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
-      "base-data-directory", profile->c_str(), "base-cache-directory", cache.c_str(), nullptr));
-  // Without a storage file cookies live in memory only and every start would log the user out.
-  std::string cookies = *profile + "/cookies.sqlite";
-  webkit_cookie_manager_set_persistent_storage(
-      webkit_website_data_manager_get_cookie_manager(data.get()), cookies.c_str(),
-      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  return GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data.get()));
+GObjectPtr<WebKitWebContext> createWebContext(const std::optional<std::string>& profile,
+                                              const std::expected<void, std::string>& sandbox) {
+  GObjectPtr<WebKitWebContext> context;
+  if (profile) {
+    std::string cache = *profile + "/cache";
+    GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+        "base-data-directory", profile->c_str(), "base-cache-directory", cache.c_str(), nullptr));
+    // Without a storage file cookies live in memory only and every start would log the user out.
+    std::string cookies = *profile + "/cookies.sqlite";
+    webkit_cookie_manager_set_persistent_storage(
+        webkit_website_data_manager_get_cookie_manager(data.get()), cookies.c_str(),
+        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    context.reset(webkit_web_context_new_with_website_data_manager(data.get()));
+  } else {
+    context.reset(webkit_web_context_new());
+  }
+  // Nothing is added to what the engine binds into the sandbox by itself (its libraries, fonts,
+  // the display, the profile's media keys). Cookies, storage and downloads are the network
+  // process's, which the engine does not confine: a web process taken over by a page is to find
+  // neither the person's session in the profile nor the files in the download folder.
+  if (sandbox) {
+    webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
+  } else {
+    std::fprintf(stderr, "orvex: the web engine runs without its sandbox: %s\n",
+                 sandbox.error().c_str());
+  }
+  return context;
 }
 
 GObjectPtr<WebKitUserContentManager> createScriptList(const std::vector<std::string>& scripts) {
@@ -72,9 +71,6 @@ WebKitWebView* createWebView(WebKitWebContext* context, WebKitUserContentManager
                                             webSettings, nullptr));
   g_object_unref(webSettings);
   holdPageZoom(view);
-  g_signal_connect_data(
-      view, "web-process-terminated", G_CALLBACK(recoverFromEndedProcess), new CrashRecovery(),
-      +[](gpointer data, GClosure*) { delete static_cast<CrashRecovery*>(data); }, GConnectFlags{});
   return view;
 }
 

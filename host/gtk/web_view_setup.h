@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +17,11 @@ namespace orvex::host::gtk {
 // None when the data folder cannot be determined; the engine then uses its own default place.
 std::optional<std::string> profileFolder(std::string_view appIdentifier);
 
-// A web context whose data (cookies included, kept in a file) lives in the profile folder.
-GObjectPtr<WebKitWebContext> createWebContext(const std::optional<std::string>& profile);
+// A web context whose data (cookies included, kept in a file) lives in the profile folder. Its web
+// processes run in the engine's sandbox where `sandbox` (what a SandboxProbe found) says it can
+// run; else one line on standard error says they run without it.
+GObjectPtr<WebKitWebContext> createWebContext(const std::optional<std::string>& profile,
+                                              const std::expected<void, std::string>& sandbox);
 
 // Scripts that run at document start in every frame, in the given order.
 GObjectPtr<WebKitUserContentManager> createScriptList(const std::vector<std::string>& scripts);

@@ -14,13 +14,14 @@ struct KindWord {
   std::string_view word;
 };
 
-constexpr std::array<KindWord, 6> kKindWords{{
+constexpr std::array<KindWord, 7> kKindWords{{
     {AskKind::Notifications, "notifications"},
     {AskKind::Geolocation, "geolocation"},
     {AskKind::Media, "media"},
     {AskKind::DeviceInfo, "device-info"},
     {AskKind::Clipboard, "clipboard"},
     {AskKind::MediaKeys, "media-keys"},
+    {AskKind::Dialog, "dialog"},
 }};
 
 }  // namespace
@@ -51,6 +52,18 @@ AskingOrigin AskingFrames::take(AskKind kind, Clock::time_point now) {
       pending_, [&](const Pending& p) { return ofKind(p) && p.announcement.origin != who.origin; });
   if (others) who = {AskingOrigin::Certainty::Ambiguous, {}};
   pending_.erase(oldest);
+  return who;
+}
+
+AskingOrigin AskingFrames::takeLast(AskKind kind, Clock::time_point now) {
+  dropExpired(now);
+  const auto ofKind = [kind](const Pending& p) { return p.announcement.kind == kind; };
+  const auto newest = std::ranges::find_if(pending_.rbegin(), pending_.rend(), ofKind);
+  AskingOrigin who;
+  if (newest != pending_.rend() && now - newest->at <= kImmediateLifetime) {
+    who = {AskingOrigin::Certainty::Announced, newest->announcement.origin};
+  }
+  std::erase_if(pending_, ofKind);
   return who;
 }
 

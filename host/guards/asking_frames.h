@@ -9,8 +9,9 @@
 
 namespace orvex::host {
 
-// What a document can ask the user for through the engine, as its frame announces it.
-enum class AskKind { Notifications, Geolocation, Media, DeviceInfo, Clipboard, MediaKeys };
+// What a document can ask the user for through the engine, as its frame announces it; a dialog
+// (alert, confirm, prompt) asks for the person's attention.
+enum class AskKind { Notifications, Geolocation, Media, DeviceInfo, Clipboard, MediaKeys, Dialog };
 
 // An announcement as the frame's script in the host's isolated world sends it:
 // "<kind word>\n<serialised origin>".
@@ -53,10 +54,18 @@ class AskingFrames {
   static constexpr Clock::duration kLifetime = std::chrono::seconds(3);
   // A flood of announcements pushes out the oldest ones and costs no more than this.
   static constexpr std::size_t kCapacity = 32;
+  // The announcement and the call arrive one after the other; a little more allows for a busy
+  // moment of the program between them.
+  static constexpr Clock::duration kImmediateLifetime = std::chrono::seconds(1);
 
   void announce(AskAnnouncement announcement, Clock::time_point now);
   // Who asks, for a request of this kind; the oldest live announcement of the kind is used up.
   AskingOrigin take(AskKind kind, Clock::time_point now);
+  // Who called, for a call that the engine brings before the host at once, before the frame's
+  // script goes on (a dialog): the frame's announcement is then the newest of the kind, whatever
+  // other frames announced before, and one older than kImmediateLifetime names nobody. Every
+  // announcement of the kind is used up, so none is left over to name a later call.
+  AskingOrigin takeLast(AskKind kind, Clock::time_point now);
   // A new document in the main frame: its frames announce anew.
   void clear() { pending_.clear(); }
 

@@ -2,18 +2,17 @@
 
 namespace orvex::host {
 
-bool AutomaticDownloads::admits(Clock::time_point now) {
-  if (press_ && now >= *press_ && now - *press_ <= kActivation) {
-    press_.reset();
-    return true;
-  }
+DownloadStart AutomaticDownloads::start(Clock::time_point now,
+                                        std::optional<PermissionAnswer> remembered) {
+  // A press that led to a new document (a link to a download page) still counts.
+  const bool pressedJustBefore = press_ && now >= *press_ && now - *press_ <= kActivation;
   press_.reset();
-  if (firstUsed_) return false;
+  if (pressedJustBefore) return DownloadStart::GoesAhead;
+  if (remembered == PermissionAnswer::Deny) return DownloadStart::Refused;
+  if (remembered == PermissionAnswer::Allow) return DownloadStart::GoesAhead;
+  if (firstUsed_) return DownloadStart::Asks;
   firstUsed_ = true;
-  return true;
+  return DownloadStart::GoesAhead;
 }
-
-// A press that led to the new document (a link to a download page) still counts.
-void AutomaticDownloads::newDocument() { firstUsed_ = false; }
 
 }  // namespace orvex::host

@@ -5,7 +5,7 @@
 
 namespace orvex::host {
 
-void DownloadBurst::finished(std::string name, std::string path, Clock::time_point now) {
+void DownloadBurst::add(std::string name, std::string path, Clock::time_point now) {
   if (count_ == 0) first_ = now;
   last_ = now;
   ++count_;
@@ -21,8 +21,10 @@ std::optional<DownloadBurst::Clock::time_point> DownloadBurst::due() const {
 std::optional<DownloadAnnouncement> DownloadBurst::take() {
   if (count_ == 0) return std::nullopt;
   DownloadAnnouncement announcement;
-  announcement.summary = count_ == 1 ? std::string("Download complete")
-                                     : std::to_string(count_) + " downloads complete";
+  const bool failed = outcome_ == DownloadOutcome::Failed;
+  announcement.summary =
+      count_ == 1 ? std::string(failed ? "Download failed" : "Download complete")
+                  : std::to_string(count_) + (failed ? " downloads failed" : " downloads complete");
   for (const std::string& name : names_) {
     if (!announcement.body.empty()) announcement.body += ", ";
     announcement.body += name;
@@ -31,7 +33,7 @@ std::optional<DownloadAnnouncement> DownloadBurst::take() {
     announcement.body += " and " + std::to_string(count_ - names_.size()) + " more";
   }
   announcement.reveal = std::move(lastPath_);
-  *this = DownloadBurst{};
+  *this = DownloadBurst{outcome_};
   return announcement;
 }
 

@@ -17,6 +17,7 @@
 #include "host/win/wic_decoder.h"
 #include "host/win/window_actions.h"
 #include "host/window/away_from_service.h"
+#include "host/window/public_suffix_list.h"
 #include "host/window/window_geometry.h"
 #include "host/window/zoom_levels.h"
 #include "local_pages/local_origin_form.h"
@@ -66,10 +67,19 @@ void offerFindBar(win::NativeWindow& w) {
   if (bar) w.findBar = std::move(*bar);
 }
 
+// The service's site and the way back to it, shared by the bar's button and the addresses the
+// window shows.
+struct ServiceWay {
+  explicit ServiceWay(const std::string& address)
+      : site(address, PublicSuffixList::system()), back(site) {}
+  ServiceSite site;
+  WayBackToService back;
+};
+
 // The bar says where the page is while it is not the service's; one that cannot be made is not
 // shown.
 void offerSiteBar(Application::Native& state, win::NativeWindow& w,
-                  const std::string& serviceAddress) {
+                  std::shared_ptr<const ServiceWay> way) {
   win::NativeWindow* slot = &w;
   Application::Native* app = &state;
   auto bar = win::SiteBar::create(w.window->handle(), state.context.product.name,
@@ -79,8 +89,8 @@ void offerSiteBar(Application::Native& state, win::NativeWindow& w,
                                            openInBrowser(*app, slot->shownAddress);
                                        },
                                    .backToService =
-                                       [slot, serviceAddress] {
-                                         if (slot->view) slot->view->navigate(serviceAddress);
+                                       [slot, way] {
+                                         if (slot->view) slot->view->navigate(way->back.address());
                                        },
                                    .toggled = [slot] { layOut(*slot); }});
   if (bar) w.siteBar = std::move(*bar);
@@ -187,10 +197,14 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
     if (options.userDataFolder && settings.label == kRememberedWindowLabel) {
       geometryFile = std::filesystem::path(*options.userDataFolder) / kWindowGeometryFileName;
     }
-    // Closing ends the web view and the drop target while the window still exists.
+    // Known once the window is placed, after its events are given.
+    auto geometryStart = std::make_shared<win::GeometryStart>();
+    // Closing ends the web view, the drop target and the badge's timer while the window still
+    // exists.
     auto release = [slot] {
       if (slot->view) slot->view->close();
       slot->drops.reset();
+      slot->unread.reset();
     };
     win::WindowEvents events{
         .resized = [slot](int, int) { layOut(*slot); },
@@ -208,24 +222,32 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
             },
         .closing = release,
         .destroyed =
-            [state, slot, release, geometryFile] {
+            [state, slot, release, geometryFile, geometryStart] {
               // The window still exists here: what it was is readable.
               if (geometryFile && slot->window) {
                 win::keepGeometry(*slot->window, slot->view ? slot->view->zoom() : kDefaultZoom,
-                                  *geometryFile);
+                                  *geometryFile, *geometryStart);
               }
               release();
               if (state->openWindows > 0 && --state->openWindows == 0) PostQuitMessage(0);
             },
         .pointerButton = [slot](PointerButton button) { perform(*slot, buttonAction(button)); },
-        .menuCommand = [state, label = settings.label](
-                           WORD command) { state->menus.command(label, command); }};
+        .menuCommand =
+            [state, label = settings.label](WORD command) { state->menus.command(label, command); },
+        .taskbarButton =
+            [slot] {
+              if (slot->unread) slot->unread->buttonCreated();
+            }};
     auto window = win::MainWindow::create(settings, state->context.windowIcon, std::move(events));
     if (!window) return std::unexpected(window.error());
     entry->window = std::move(*window);
     win::declareWindowAppId(entry->window->handle(), appId);
-    options.zoom =
-        geometryFile ? win::restoreGeometry(*entry->window, settings, *geometryFile) : kDefaultZoom;
+    if (!settings.skipTaskbar) {
+      entry->unread = std::make_unique<win::UnreadTitles>(entry->window->handle());
+    }
+    if (geometryFile)
+      *geometryStart = win::restoreGeometry(*entry->window, settings, *geometryFile);
+    options.zoom = geometryStart->zoom;
 
     options.firstAddress = settings.url;
     options.windowLabel = settings.label;
@@ -246,12 +268,17 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
       if (slot->findBar) slot->findBar->show(matches);
     };
     options.serviceName = state->context.product.name;
-    options.addressShown = [slot, serviceAddress = settings.url](const std::string& address) {
+    auto way = std::make_shared<ServiceWay>(settings.url);
+    options.addressShown = [slot, way](const std::string& address) {
       slot->shownAddress = address;
+      way->back.shown(way->site, address);
       if (slot->siteBar) {
         slot->siteBar->follow(
-            awayFromService(serviceAddress, address, localOrigin(LocalOriginForm::HttpHost)));
+            awayFromService(way->site, address, localOrigin(LocalOriginForm::HttpHost)));
       }
+    };
+    options.titleChanged = [slot](const std::string& title) {
+      if (slot->unread) slot->unread->titled(title);
     };
     options.openInBrowser = [state](const std::string& address) { openInBrowser(*state, address); };
     options.fileDrops = nullptr;
@@ -276,7 +303,7 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
             state->events.emit(event, payload, label);
           });
     }
-    offerSiteBar(*state, *entry, settings.url);
+    offerSiteBar(*state, *entry, way);
     offerFindBar(*entry);
     layOut(*entry);
     ++state->openWindows;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "host/win/dpi.h"
+#include "host/win/taskbar_badge.h"
 #include "host/win/text.h"
 #include "host/win/virtual_keys.h"
 #include "host/win/window_class.h"
@@ -46,7 +47,8 @@ MainWindow::MainWindow(const WindowSettings& settings, const WindowIcon& icon, W
       icon_(icon),
       events_(std::move(events)),
       style_(windowStyle(settings)),
-      exStyle_(windowExStyle(settings)) {}
+      exStyle_(windowExStyle(settings)),
+      taskbarButtonCreated_(TaskbarBadge::buttonCreatedMessage()) {}
 
 std::expected<std::unique_ptr<MainWindow>, std::string> MainWindow::create(
     const WindowSettings& settings, const WindowIcon& icon, WindowEvents events) {
@@ -271,6 +273,10 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return DefWindowProcW(window, message, wParam, lParam);
     }
     default:
+      if (message == taskbarButtonCreated_ && taskbarButtonCreated_ != 0) {
+        if (events_.taskbarButton) events_.taskbarButton();
+        return 0;
+      }
       return DefWindowProcW(window_, message, wParam, lParam);
   }
 }
@@ -300,11 +306,20 @@ void MainWindow::keyboardReturns() {
 void MainWindow::fillSizeLimits(MINMAXINFO& limits) const {
   const unsigned dpi = windowDpi(window_);
   if (settings_.minWidth || settings_.minHeight) {
-    const SIZE min =
+    const SIZE outer =
         outerSizeForClient(scaled(settings_.minWidth.value_or(0), dpi),
                            scaled(settings_.minHeight.value_or(0), dpi), style_, exStyle_, dpi);
-    if (settings_.minWidth) limits.ptMinTrackSize.x = min.cx;
-    if (settings_.minHeight) limits.ptMinTrackSize.y = min.cy;
+    Size min{outer.cx, outer.cy};
+    // A minimum larger than the monitor would keep part of the window out of reach.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) {
+      const RECT& work = monitor.rcWork;
+      min = fittedTo(min, {work.left, work.top, work.right - work.left, work.bottom - work.top},
+                     Size{});
+    }
+    if (settings_.minWidth) limits.ptMinTrackSize.x = min.width;
+    if (settings_.minHeight) limits.ptMinTrackSize.y = min.height;
   }
   if (settings_.maxWidth || settings_.maxHeight) {
     const SIZE max =

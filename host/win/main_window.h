@@ -38,6 +38,8 @@ struct WindowEvents {
   std::function<void(PointerButton button)> pointerButton = {};
   // An item of the window's menu bar was chosen: its command number.
   std::function<void(WORD command)> menuCommand = {};
+  // The shell made the window's taskbar button, at first or again after it restarted.
+  std::function<void()> taskbarButton = {};
 };
 
 // A top-level Win32 window made from WindowSettings. Sizes in the settings are logical pixels,
@@ -85,6 +87,8 @@ class MainWindow {
   WindowEvents events_;
   DWORD style_ = 0;
   DWORD exStyle_ = 0;
+  // Registered by the shell, so known only at run time.
+  UINT taskbarButtonCreated_ = 0;
   HWND window_ = nullptr;
   bool minimized_ = false;
   // The control of the window's own (the find bar's field) that had the keyboard when the window

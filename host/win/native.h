@@ -20,6 +20,7 @@
 #include "host/win/single_instance.h"
 #include "host/win/site_bar.h"
 #include "host/win/ui_thread.h"
+#include "host/win/unread_titles.h"
 #include "host/win/webview2/web_view.h"
 #include "host/win/window_system.h"
 
@@ -29,6 +30,8 @@ namespace win {
 struct NativeWindow {
   std::string label;
   std::unique_ptr<MainWindow> window;
+  // The page's unread count on the window's taskbar button; none for a window without one.
+  std::unique_ptr<UnreadTitles> unread;
   std::unique_ptr<FileDropRegistration> drops;
   // Only where the web view can find in page.
   std::unique_ptr<FindBar> findBar;

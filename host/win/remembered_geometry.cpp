@@ -30,8 +30,8 @@ Desktop connectedMonitors() {
   return desktop;
 }
 
-double restoreGeometry(MainWindow& window, const WindowSettings& settings,
-                       const std::filesystem::path& file) {
+GeometryStart restoreGeometry(MainWindow& window, const WindowSettings& settings,
+                              const std::filesystem::path& file) {
   // The settings' x and y were never the Windows window's: the first run centres it.
   const FirstRun firstRun{.size = window.outerSize(settings.width, settings.height),
                           .position = std::nullopt};
@@ -39,12 +39,18 @@ double restoreGeometry(MainWindow& window, const WindowSettings& settings,
       window.outerSize(settings.minWidth.value_or(0), settings.minHeight.value_or(0));
   const std::optional<SavedGeometry> saved = loadWindowGeometry(file);
   window.place(placementFor(saved, connectedMonitors(), minimum, firstRun));
-  return saved ? saved->zoom : kDefaultZoom;
+  const double zoom = saved ? saved->zoom : kDefaultZoom;
+  SavedGeometry asPlaced = window.geometry();
+  asPlaced.zoom = zoom;
+  return {.onFile = saved, .asPlaced = asPlaced, .zoom = zoom};
 }
 
-void keepGeometry(const MainWindow& window, double zoom, const std::filesystem::path& file) {
-  SavedGeometry geometry = window.geometry();
-  geometry.zoom = zoom;
+void keepGeometry(const MainWindow& window, double zoom, const std::filesystem::path& file,
+                  const GeometryStart& start) {
+  SavedGeometry now = window.geometry();
+  now.zoom = zoom;
+  const SavedGeometry geometry = keptGeometry(start.onFile, start.asPlaced, now);
+  if (geometry == start.onFile) return;
   if (auto saved = saveWindowGeometry(file, geometry); !saved) {
     std::fprintf(stderr, "orvex: the window's size and place are not kept: %s\n",
                  saved.error().c_str());

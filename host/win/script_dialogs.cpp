@@ -73,9 +73,16 @@ std::shared_ptr<ScriptDialogs> ScriptDialogs::attach(ICoreWebView2* webview, HWN
         if (auto dialogs = weak.lock(); dialogs && args != nullptr) dialogs->opening(args);
         return S_OK;
       });
+  // Only a navigation the person started ends a series: a page reloading itself or setting its
+  // own address would otherwise start afresh each time. The engine counts the program's own
+  // navigations (the history and reload keys among them) as the person's.
   auto starting = makeHandler<NavigationStarting>(
-      [weak](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) {
-        if (auto dialogs = weak.lock()) dialogs->gate_.newDocument();
+      [weak](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+        BOOL byPerson = FALSE;
+        if (args == nullptr || FAILED(args->get_IsUserInitiated(&byPerson)) || !byPerson) {
+          return S_OK;
+        }
+        if (auto dialogs = weak.lock()) dialogs->gate_.personNavigated();
         return S_OK;
       });
   self->webview_->add_ScriptDialogOpening(opening.get(), &self->opening_);

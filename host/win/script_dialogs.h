@@ -14,8 +14,8 @@ class UiThread;
 // A page's alert, confirm, prompt and its question before it is left, as dialogs of the program
 // over the page's window that name the page's origin; the engine's own are switched off. From the
 // second dialog of a series on, the dialog offers to stop the page's dialogs (DialogGate); once
-// stopped, they are answered at once until the main frame's next navigation: alert returns,
-// confirm is false, prompt null.
+// stopped, they are answered at once until the person next navigates the view (a page's own
+// navigations do not count): alert returns, confirm is false, prompt null.
 //
 // The question before leaving comes only with a navigation away from the page: the runtime has
 // no way to ask a page before its window closes (the controller's Close is synchronous and skips

@@ -33,8 +33,9 @@ std::optional<Unreachable> unreachableBecause(COREWEBVIEW2_WEB_ERROR_STATUS stat
     case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED:
     case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET:
     case COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT:
-    case COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED:
       return Unreachable::NotAnswering;
+    case COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED:
+      return Unreachable::NameNotFound;
     case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT:
     case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED:
     case COREWEBVIEW2_WEB_ERROR_STATUS_CLIENT_CERTIFICATE_CONTAINS_ERRORS:
@@ -146,31 +147,36 @@ void FailedLoads::completed(UINT64 id, bool succeeded, COREWEBVIEW2_WEB_ERROR_ST
   const auto why = unreachableBecause(status);
   if (!why) return;
   failed_ = latestAddress_;
-  show(*why);
-  if (*why == Unreachable::NotSecure) {
-    stopTimer();
-  } else {
-    retryLater();
-  }
+  // A certificate error too: never bypassed, the page opens once a try gets a trusted one.
+  const int retries = schedule_.failures();
+  const std::chrono::seconds delay = schedule_.next(*why != Unreachable::Offline);
+  show({.why = *why,
+        .serviceName = serviceName_,
+        .address = failed_,
+        .nextTry = delay,
+        .retries = retries});
+  retryAfter(delay);
 }
 
-void FailedLoads::show(Unreachable why) {
+void FailedLoads::show(const UnreachablePage& page) {
   if (!webview_) return;
   showing_ = true;
   ourPage_.reset();
-  std::wstring page = widen(unreachablePage(why, serviceName_, failed_));
+  std::wstring shown = widen(unreachablePage(page));
   // The engine takes at most 2 MiB of content, and a page may have made its address nearly that
   // long: the page then names the service's origin, and Retry goes there.
   constexpr std::size_t kMaxContentBytes = 2 * 1024 * 1024;
-  if (page.size() * sizeof(wchar_t) > kMaxContentBytes) {
-    page = widen(unreachablePage(why, serviceName_, originOf(failed_) + "/"));
+  if (shown.size() * sizeof(wchar_t) > kMaxContentBytes) {
+    const std::string origin = originOf(std::string(page.address)) + "/";
+    UnreachablePage shorter = page;
+    shorter.address = origin;
+    shown = widen(unreachablePage(shorter));
   }
-  webview_->NavigateToString(page.c_str());
+  webview_->NavigateToString(shown.c_str());
 }
 
-void FailedLoads::retryLater() {
+void FailedLoads::retryAfter(std::chrono::seconds delay) {
   stopTimer();
-  const std::chrono::seconds delay = schedule_.next();
   const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(delay);
   if (SetTimer(window_, kRetryTimer, static_cast<UINT>(milliseconds.count()), nullptr) != 0) {
     waiting_ = delay;

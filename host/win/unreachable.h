@@ -20,7 +20,8 @@ std::optional<Unreachable> unreachableBecause(COREWEBVIEW2_WEB_ERROR_STATUS stat
 
 // Shows our own page when the main frame cannot load the service, and loads the service again by
 // itself: after RetrySchedule's delays, on a timer of the thread that runs the event loop, and at
-// once when the system says the network is back. Certificate errors are never retried.
+// once when the system says the network is back. Certificate errors are never bypassed: the
+// page opens once a try finds a trusted certificate.
 //
 // The page is the engine's NavigateToString content, so its origin is opaque, which the
 // policy grants nothing; its Retry button navigates to the failed address itself.
@@ -52,8 +53,8 @@ class FailedLoads : public std::enable_shared_from_this<FailedLoads> {
   void listen();
   void starting(UINT64 id, const std::string& address);
   void completed(UINT64 id, bool succeeded, COREWEBVIEW2_WEB_ERROR_STATUS status);
-  void show(Unreachable why);
-  void retryLater();
+  void show(const UnreachablePage& page);
+  void retryAfter(std::chrono::seconds delay);
   void retryNow();
   void stopTimer();
 

@@ -22,7 +22,7 @@ std::string lowered(std::string_view text) {
 
 }  // namespace
 
-std::optional<AwayFromService> awayFromService(std::string_view serviceAddress,
+std::optional<AwayFromService> awayFromService(const ServiceSite& service,
                                                std::string_view shownAddress,
                                                std::string_view localOrigin) {
   if (shownAddress.empty() || shownAddress == "about:blank") return std::nullopt;
@@ -31,8 +31,8 @@ std::optional<AwayFromService> awayFromService(std::string_view serviceAddress,
   // with the service's origin below.
   constexpr auto form = LocalOriginForm::CustomScheme;
   if (isWebScheme(scheme)) {
+    if (service.contains(shownAddress)) return std::nullopt;
     const std::string shown = webviewOrigin(shownAddress, form);
-    if (shown == webviewOrigin(serviceAddress, form) && shown != "null") return std::nullopt;
     if (shown == localOrigin) return std::nullopt;
     return AwayFromService{.where = shown == "null" ? scheme + ":" : shown,
                            .notSecure = scheme == "http",

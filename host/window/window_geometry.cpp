@@ -152,16 +152,50 @@ std::vector<Rect> usableAreas(const Desktop& desktop) {
   return areas;
 }
 
+// The work area the window opens on: the one most of `r` lies on; none when it lies on none.
+std::optional<Rect> homeOf(const Rect& r, std::span<const Rect> areas) {
+  std::optional<Rect> home;
+  std::int64_t most = 0;
+  for (const Rect& candidate : areas) {
+    const auto part = intersection(r, candidate);
+    if (part && area(*part) > most) {
+      most = area(*part);
+      home = candidate;
+    }
+  }
+  return home;
+}
+
+// `at` moved as little as needed for `size` and the frame around it to lie on `area`; the size
+// fits there (fittedTo), so there is always such a place.
+Point movedOnto(const Rect& area, Point at, Size size, Size frame) {
+  const int right = area.x + area.width - size.width - frame.width;
+  const int bottom = area.y + area.height - size.height - frame.height;
+  return {std::clamp(at.x, area.x, std::max(area.x, right)),
+          std::clamp(at.y, area.y, std::max(area.y, bottom))};
+}
+
 std::optional<Placement> restoredPlacement(const SavedGeometry& saved, std::span<const Rect> areas,
-                                           bool positionsAreOurs, Size minimum) {
+                                           const Desktop& desktop, Size minimum) {
   if (areas.empty()) return std::nullopt;
-  const Size size = atLeast(saved.size, minimum);
-  const Point at =
-      positionsAreOurs && saved.position ? *saved.position : centredOn(areas.front(), size);
-  const Rect judged{at.x, at.y, size.width, size.height};
+  const bool placed = desktop.positionsAreOurs && saved.position;
+  const Point at = placed ? *saved.position : centredOn(areas.front(), saved.size);
+  const Rect asSaved{at.x, at.y, saved.size.width, saved.size.height};
+  if (!usable(asSaved)) return std::nullopt;
+  const auto home = placed ? homeOf(asSaved, areas) : std::optional(areas.front());
+  if (!home) return std::nullopt;
+  const Size least = fittedTo(minimum, *home, desktop.frame);
+  const Size raised = atLeast(saved.size, least);
+  const Point judgedAt = placed ? at : centredOn(*home, raised);
+  const Rect judged{judgedAt.x, judgedAt.y, raised.width, raised.height};
   if (!usable(judged) || !mostlyOn(judged, areas)) return std::nullopt;
+  const Size size = fittedTo(raised, *home, desktop.frame);
+  // A size the program changed may not fit where the person left the window.
+  const Point fittedAt =
+      size == saved.size ? judgedAt : movedOnto(*home, judgedAt, size, desktop.frame);
   return Placement{.size = size,
-                   .position = positionsAreOurs ? std::optional(at) : std::nullopt,
+                   .minimum = least,
+                   .position = desktop.positionsAreOurs ? std::optional(fittedAt) : std::nullopt,
                    .maximized = saved.maximized,
                    .restored = true};
 }
@@ -205,25 +239,46 @@ std::optional<SavedGeometry> readWindowGeometry(std::string_view text) {
   return geometry;
 }
 
+Size fittedTo(Size wanted, const Rect& area, Size frame) {
+  return {std::clamp(area.width - frame.width, 1, std::max(1, wanted.width)),
+          std::clamp(area.height - frame.height, 1, std::max(1, wanted.height))};
+}
+
 Placement placementFor(const std::optional<SavedGeometry>& saved, const Desktop& desktop,
                        Size minimum, const FirstRun& firstRun) {
   const std::vector<Rect> areas = usableAreas(desktop);
   if (saved) {
-    if (auto restored = restoredPlacement(*saved, areas, desktop.positionsAreOurs, minimum)) {
-      return *restored;
-    }
+    if (auto restored = restoredPlacement(*saved, areas, desktop, minimum)) return *restored;
   }
   Placement first{.size = atLeast(firstRun.size, minimum),
+                  .minimum = minimum,
                   .position = std::nullopt,
                   .maximized = false,
                   .restored = false};
+  if (!areas.empty()) {
+    first.minimum = fittedTo(minimum, areas.front(), desktop.frame);
+    first.size = fittedTo(atLeast(firstRun.size, first.minimum), areas.front(), desktop.frame);
+  }
   if (!desktop.positionsAreOurs) return first;
   if (firstRun.position) {
     first.position = firstRun.position;
   } else if (!areas.empty()) {
-    first.position = centredOn(areas.front(), first.size);
+    first.position =
+        movedOnto(areas.front(), centredOn(areas.front(), first.size), first.size, desktop.frame);
   }
   return first;
+}
+
+SavedGeometry keptGeometry(const std::optional<SavedGeometry>& onFile, const SavedGeometry& asShown,
+                           const SavedGeometry& now) {
+  SavedGeometry kept = onFile.value_or(now);
+  if (now.position != asShown.position || now.size != asShown.size) {
+    kept.position = now.position;
+    kept.size = now.size;
+  }
+  if (now.maximized != asShown.maximized) kept.maximized = now.maximized;
+  kept.zoom = now.zoom;
+  return kept;
 }
 
 }  // namespace orvex::host

@@ -73,6 +73,9 @@ struct Desktop {
   std::vector<Rect> workAreas;
   // False on Wayland: a window cannot be put anywhere, so positions are neither used nor kept.
   bool positionsAreOurs = true;
+  // The room left on a work area for what the desktop draws around a window of the backend's
+  // size (a window manager's title bar and borders); none where sizes are the outer frame's.
+  Size frame = {};
 };
 
 // How the window opens when nothing saved fits: the size of its settings and, when they name
@@ -86,6 +89,9 @@ struct FirstRun {
 struct Placement {
   // The un-maximised size; never below the minimum.
   Size size;
+  // The least size the person may make the window: the settings', fitted to the work area the
+  // window opens on, so that no part of it (the find bar's close button) is out of reach.
+  Size minimum;
   // None: the desktop places the window.
   std::optional<Point> position;
   bool maximized = false;
@@ -94,12 +100,26 @@ struct Placement {
   friend bool operator==(const Placement&, const Placement&) = default;
 };
 
+// As much of `wanted` as fits on `area` with the desktop's `frame` around it, in each direction.
+Size fittedTo(Size wanted, const Rect& area, Size frame);
+
 // The saved geometry if, raised to `minimum`, at least half of it lies on the monitors' work
 // areas now (a saved size without a position is judged centred on the primary monitor); else the
 // first run's. A monitor that was unplugged since, or a rectangle dragged mostly off the screen,
-// must not leave the window where nobody can reach it.
+// must not leave the window where nobody can reach it. Sizes and the minimum are fitted to the
+// work area the window opens on (the one most of the saved rectangle lies on, else the
+// primary's); a window made smaller for it is moved onto that area whole.
 Placement placementFor(const std::optional<SavedGeometry>& saved, const Desktop& desktop,
                        Size minimum, const FirstRun& firstRun);
+
+// What the file is to hold once the window is `now`, when it was `asShown` as it first appeared
+// (after the desktop had its say). Of its place and size, and of whether it is maximised, only
+// what changed since replaces what `onFile` held: what the program or the desktop did to the
+// window on its own (the first run's size on a screen the saved one did not fit, a size fitted
+// to a smaller or more scaled screen, a window manager's squeeze) leaves the person's geometry
+// in the file, so that it comes back with the screen it was made for. The zoom is the page's now.
+SavedGeometry keptGeometry(const std::optional<SavedGeometry>& onFile, const SavedGeometry& asShown,
+                           const SavedGeometry& now);
 
 // The file's functions (window_geometry_file.cpp).
 

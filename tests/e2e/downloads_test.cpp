@@ -149,6 +149,7 @@ struct DownloadsAnswer {
   int response;  // the question's button the person clicks
   const char* stored;
   std::size_t landed;  // files in the folder once answered, of one page's five
+  std::size_t landedNextRun;
 };
 
 class AutomaticDownloadsQuestion : public ::testing::TestWithParam<DownloadsAnswer> {};
@@ -188,18 +189,20 @@ TEST_P(AutomaticDownloadsQuestion, TheFirstLandsTheRestWaitForTheAnswerWhichHold
               std::string::npos)
         << stored;
   }
-  // The next run: the page's first download goes ahead, and the rest as answered, unasked.
+  // The next run: all the page's downloads go as answered, unasked, a blocked origin's first
+  // included.
   AppHarness again({.url = server.url("/"), .dataFolder = data});
   DownloadEnds ends(again);
   ASSERT_TRUE(again.waitForLoad());
   ASSERT_TRUE(again.waitUntil([&] { return ends.finished == kScriptedDownloads; }));
-  EXPECT_EQ(folder.names().size(), 2 * GetParam().landed);
+  EXPECT_EQ(folder.names().size(), GetParam().landed + GetParam().landedNextRun);
   EXPECT_EQ(question(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, AutomaticDownloadsQuestion,
-                         ::testing::Values(DownloadsAnswer{GTK_RESPONSE_REJECT, "deny", 1},
+                         ::testing::Values(DownloadsAnswer{GTK_RESPONSE_REJECT, "deny", 1, 0},
                                            DownloadsAnswer{GTK_RESPONSE_ACCEPT, "allow",
+                                                           kScriptedDownloads,
                                                            kScriptedDownloads}));
 
 TEST(Downloads, ThatBreakOffLeaveNoFileAndNeedNoNotificationService) {
@@ -320,6 +323,11 @@ TEST(Downloads, ClosingTheWindowWhileOneRunsAsksAndQuittingLeavesNothingBehind) 
   // Quit: the window goes, and so do the placeholder and what had arrived.
   gtk_window_close(GTK_WINDOW(window));
   ASSERT_TRUE(app.waitUntil([] { return quitQuestion() != nullptr; }));
+  // A second request at once is the same double click, not an answer to the question.
+  gtk_window_close(GTK_WINDOW(window));
+  app.pump(300ms);
+  ASSERT_FALSE(gone) << "a quick second request quit before the question was seen";
+  ASSERT_NE(quitQuestion(), nullptr);
   Pointer(app).clickCentre(
       gtk_dialog_get_widget_for_response(GTK_DIALOG(quitQuestion()), GTK_RESPONSE_ACCEPT));
   ASSERT_TRUE(app.waitUntil([&] { return gone; }));

@@ -78,27 +78,37 @@ class FindInPage : public ::testing::Test {
         " const p = s.anchorNode.parentElement.closest('p');"
         " return [...document.querySelectorAll('p')].indexOf(p) + ':' + s.toString(); })()");
   }
-  // The engine marks the matches other than the one shown in yellow, a colour the page has
-  // nowhere: how many pixels of the view on screen have it.
+  // The engine marks the matches other than the one shown in yellow, and the bar has the current
+  // one drawn orange, colours the page has nowhere: how many pixels of the view on screen have
+  // them.
   int highlightedPixels() {
+    return pixelsWhere([](const guchar* p) { return p[0] > 200 && p[1] > 200 && p[2] < 80; });
+  }
+  int currentMatchPixels() {
+    return pixelsWhere(
+        [](const guchar* p) { return p[0] > 230 && p[1] > 120 && p[1] < 180 && p[2] < 90; });
+  }
+  int pixelsWhere(bool (*wanted)(const guchar*)) {
     GtkWidget* view = GTK_WIDGET(app_->view());
-    GtkAllocation area{};
-    gtk_widget_get_allocation(view, &area);
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gtk_widget_get_window(view), area.x, area.y,
-                                                 area.width, std::min(area.height, 200));
+    GtkWidget* window = gtk_widget_get_toplevel(view);
+    int x = 0;
+    int y = 0;
+    gtk_widget_translate_coordinates(view, window, 0, 0, &x, &y);
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(
+        gtk_widget_get_window(window), x, y, gtk_widget_get_allocated_width(view),
+        std::min(gtk_widget_get_allocated_height(view), 200));
     if (shot == nullptr) return -1;
     const int channels = gdk_pixbuf_get_n_channels(shot);
     const int stride = gdk_pixbuf_get_rowstride(shot);
     const guchar* pixels = gdk_pixbuf_get_pixels(shot);
-    int yellow = 0;
+    int found = 0;
     for (int y = 0; y < gdk_pixbuf_get_height(shot); ++y) {
       for (int x = 0; x < gdk_pixbuf_get_width(shot); ++x) {
-        const guchar* p = pixels + y * stride + x * channels;
-        if (p[0] > 200 && p[1] > 200 && p[2] < 80) ++yellow;
+        if (wanted(pixels + y * stride + x * channels)) ++found;
       }
     }
     g_object_unref(shot);
-    return yellow;
+    return found;
   }
   std::string keysSeenByThePage() {
     return app_->eval("document.getElementById('keys').textContent");
@@ -142,11 +152,14 @@ TEST_F(FindInPage, ControlFFindsEveryCaseAndMovesOnWrappingAroundAndEscClosesAnd
   EXPECT_EQ(keysSeenByThePage(), "\"\"");
 
   EXPECT_GT(highlightedPixels(), 0) << "the other matches are not highlighted";
+  EXPECT_TRUE(app_->waitUntil([&] { return currentMatchPixels() > 0; }, 5s))
+      << "the current match does not stand out";
 
   press(keys, {}, "Escape");
   ASSERT_TRUE(app_->waitUntil([&] { return !open(); }, 5s)) << "Esc left the find bar open";
   EXPECT_EQ(shown(), "");
-  EXPECT_TRUE(app_->waitUntil([&] { return highlightedPixels() == 0; }, 5s))
+  EXPECT_TRUE(
+      app_->waitUntil([&] { return highlightedPixels() == 0 && currentMatchPixels() == 0; }, 5s))
       << "the highlight of the matches stayed";
   // The keyboard is the page's again, Esc included.
   press(keys, {}, "Escape");
@@ -155,7 +168,7 @@ TEST_F(FindInPage, ControlFFindsEveryCaseAndMovesOnWrappingAroundAndEscClosesAnd
       << keysSeenByThePage();
 }
 
-TEST_F(FindInPage, ATermWithoutMatchesSaysSoAndReopeningStartsAfresh) {
+TEST_F(FindInPage, ATermWithoutMatchesSaysSoAndReopeningOffersItToBeTypedOver) {
   Pointer keys(*app_);
   press(keys, {"Control_L"}, "f");
   ASSERT_TRUE(app_->waitUntil([&] { return open(); }, 5s));
@@ -168,7 +181,12 @@ TEST_F(FindInPage, ATermWithoutMatchesSaysSoAndReopeningStartsAfresh) {
 
   press(keys, {"Control_L"}, "f");
   ASSERT_TRUE(app_->waitUntil([&] { return open(); }, 5s));
-  EXPECT_EQ(shown(), "");
+  GtkEditable* field = GTK_EDITABLE(findNamed(window_, "orvex-find-field"));
+  ASSERT_NE(field, nullptr);
+  gchar* offered = gtk_editable_get_chars(field, 0, -1);
+  EXPECT_STREQ(offered, "plum");
+  g_free(offered);
+  EXPECT_TRUE(waitShown("No matches")) << shown();
   type(keys, "pear");
   EXPECT_TRUE(waitShown("1 of 1")) << shown();
 }

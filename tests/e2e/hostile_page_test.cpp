@@ -290,7 +290,7 @@ std::vector<pid_t> webProcesses() {
   return found;
 }
 
-TEST_F(HostilePage, ADeadWebProcessIsReloadedOnceThenShowsAnError) {
+TEST_F(HostilePage, ADeadWebProcessIsReloadedOnceThenShowsOurPageWithRetry) {
   AppHarness app({.url = server.url("/")});
   ASSERT_TRUE(app.waitForLoad());
   ASSERT_THAT(app.eval("window.marker = 1; true"), Eq("true"));
@@ -306,9 +306,17 @@ TEST_F(HostilePage, ADeadWebProcessIsReloadedOnceThenShowsAnError) {
   }));
   EXPECT_THAT(server.requests(), ElementsAre("/", "/"));
   ASSERT_GT(killAll(), 0u);
-  ASSERT_TRUE(app.waitUntil([&] { return app.eval("document.title") == "\"Page stopped\""; }));
+  ASSERT_TRUE(
+      app.waitUntil([&] { return app.eval("document.title") == "\"This page stopped working\""; }));
   app.pump(1s);
   EXPECT_THAT(server.requests(), ElementsAre("/", "/"));
+  // As complete as the page for a service out of reach: whose page it was, and Retry.
+  EXPECT_EQ(app.eval("document.querySelector('h1').textContent"), "\"Orvex\"");
+  EXPECT_EQ(app.eval("document.querySelector('strong').textContent"),
+            "\"127.0.0.1:" + std::to_string(server.port()) + "\"");
+  ASSERT_EQ(app.eval("document.getElementById('retry').click(); true"), "true");
+  EXPECT_TRUE(app.waitUntil([&] { return app.eval("document.title") == "\"attack\""; }));
+  EXPECT_THAT(server.requests(), ElementsAre("/", "/", "/"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // program's window and can be cancelled without harm to the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/e2e/support/app_harness.h"
@@ -101,6 +102,42 @@ TEST_F(PrintingTest, APagePrintingOnAndOnAfterACancelIsRefusedButThePersonCanSti
   keys.key("p", false);
   keys.key("Control_L", false);
   EXPECT_TRUE(app_->waitUntil([&] { return closer.closed() == 2; }));
+}
+
+// A page that prints as it loads and reloads itself once: its own reload leaves it refused, the
+// person's reload key gives it the print dialog again.
+TEST(PrintingAcrossDocuments, OnlyThePersonsNavigationEndsTheRefusal) {
+  LoopbackServer server;
+  server.serve("/", {"text/html", R"(<!doctype html><title>printing</title><script>
+addEventListener('load', () => {
+  print();
+  document.title = 'printed ' + performance.now();
+  if (!sessionStorage.reloaded) {
+    sessionStorage.reloaded = '1';
+    setTimeout(() => location.reload(), 200);
+  }
+});</script>)"});
+  PrintDialogCloser closer;
+  AppHarness app({.url = server.url("/")});
+  const auto loads = [&] { return std::ranges::count(server.requests(), std::string("/")); };
+  const auto printedAfter = [&](long requests) {
+    return app.waitUntil([&] {
+      const gchar* title = webkit_web_view_get_title(app.view());
+      return loads() == requests && title != nullptr && g_str_has_prefix(title, "printed") &&
+             !webkit_web_view_is_loading(app.view());
+    });
+  };
+  ASSERT_TRUE(printedAfter(2)) << "the page did not reload itself";
+  EXPECT_EQ(closer.closed(), 1) << "the page's own reload let it print again";
+
+  GtkWindow* window = app.mainWindow().window;
+  gtk_window_present(window);
+  ASSERT_TRUE(app.waitUntil([&] { return gtk_window_is_active(window) != FALSE; }));
+  Pointer keys(app);
+  keys.key("F5", true);
+  keys.key("F5", false);
+  ASSERT_TRUE(printedAfter(3));
+  EXPECT_EQ(closer.closed(), 2) << "the person's reload did not end the refusal";
 }
 
 struct ChooserCase {

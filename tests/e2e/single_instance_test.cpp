@@ -10,6 +10,7 @@
 
 #include "tests/e2e/support/app_harness.h"
 #include "tests/e2e/support/loopback_server.h"
+#include "tests/e2e/support/profile_files.h"
 #include "tests/e2e/support/program_process.h"
 #include "tests/e2e/support/session_bus.h"
 #include "tools/xwindow/x_window.h"
@@ -19,6 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::Eq;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::Optional;
 
 constexpr char kTitle[] = "Orvex";
@@ -64,7 +67,8 @@ TEST_F(SingleInstanceTest, ASecondStartBringsTheFirstWindowToTheFrontAndEndsWith
                      "</script>"});
 
   freshDataFolder();
-  ProgramProcess first(ORVEX_E2E_PROGRAM, {});
+  const std::string errors = temporaryFolder();
+  ProgramProcess first(ORVEX_E2E_PROGRAM, {}, errors + "/first");
   auto window = x->waitForWindow(kTitle, 60s);
   ASSERT_TRUE(window.has_value());
   ASSERT_TRUE(eventually([&] { return ticks(server) > 0; }));
@@ -74,7 +78,7 @@ TEST_F(SingleInstanceTest, ASecondStartBringsTheFirstWindowToTheFrontAndEndsWith
   ASSERT_FALSE(x->standing(*window).viewable);
 
   const auto secondData = freshDataFolder();
-  ProgramProcess second(ORVEX_E2E_PROGRAM, {"--new-window"});
+  ProgramProcess second(ORVEX_E2E_PROGRAM, {"--new-window"}, errors + "/second");
   EXPECT_THAT(second.waitForExit(60s), Optional(Eq(0)));
   // It created no window and left its profile alone.
   EXPECT_THAT(x->windowsTitled(kTitle), ::testing::ElementsAre(*window));
@@ -90,6 +94,10 @@ TEST_F(SingleInstanceTest, ASecondStartBringsTheFirstWindowToTheFrontAndEndsWith
   EXPECT_TRUE(eventually([&] { return ticks(server) > before + 2; }));
   x->requestClose(*window);
   EXPECT_THAT(first.waitForExit(60s), Optional(Eq(0)));
+  // Both gave the bus back as GLib expects, with nothing to say about it.
+  for (const char* run : {"/first", "/second"}) {
+    EXPECT_THAT(fileText(errors + run), Not(HasSubstr("did not unregister"))) << run;
+  }
 }
 
 TEST_F(SingleInstanceTest, WithoutASessionBusEveryStartRunsOnItsOwn) {

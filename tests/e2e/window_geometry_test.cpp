@@ -166,6 +166,10 @@ struct FileCase {
   std::string file;
   // None: the first run's centred window.
   std::optional<Shown> expected;
+  // Whether the file is ours: then a run in which the person changed nothing leaves it as it
+  // was, even where the window could not be shown as it says; a file not ours is replaced by
+  // what the window was.
+  bool readable;
 };
 
 class RememberedWindowFile : public RememberedWindow,
@@ -184,6 +188,10 @@ TEST_P(RememberedWindowFile, OpensAsTheFileAllowsAndRunsWhateverItHolds) {
     EXPECT_TRUE(showsAs(app, expected));
     closeByHand(app);
   }
+  if (c.readable) {
+    EXPECT_EQ(fileText(geometryFile(data)), c.file);
+    return;
+  }
   // What it was shown as is what is kept, the un-maximised size with the flag.
   EXPECT_EQ(
       host::loadWindowGeometry(geometryFile(data)),
@@ -195,16 +203,17 @@ INSTANTIATE_TEST_SUITE_P(
     Files, RememberedWindowFile,
     ::testing::Values(
         FileCase{"off_screen", std::string(kHeader) + "x=5000\ny=4000\nwidth=1000\nheight=700\n",
-                 std::nullopt},
-        FileCase{"damaged", std::string(kHeader) + "x=12\ny=\xff\nwidth=-3\ngarbage", std::nullopt},
-        FileCase{"foreign", "[window]\nwidth=1000\nheight=700\n", std::nullopt},
+                 std::nullopt, true},
+        FileCase{"damaged", std::string(kHeader) + "x=12\ny=\xff\nwidth=-3\ngarbage", std::nullopt,
+                 false},
+        FileCase{"foreign", "[window]\nwidth=1000\nheight=700\n", std::nullopt, false},
         FileCase{"too_small", std::string(kHeader) + "x=40\ny=30\nwidth=500\nheight=300\n",
-                 Shown{.position = {40, 30}, .size = {900, 600}, .maximized = false}},
+                 Shown{.position = {40, 30}, .size = {900, 600}, .maximized = false}, true},
         // No window manager maximises here: GTK reports the state it asked for, at the
         // un-maximised size.
         FileCase{"maximized",
                  std::string(kHeader) + "x=60\ny=50\nwidth=1000\nheight=700\nmaximized=true\n",
-                 Shown{.position = {60, 50}, .size = {1000, 700}, .maximized = true}}),
+                 Shown{.position = {60, 50}, .size = {1000, 700}, .maximized = true}, true}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
 
 }  // namespace

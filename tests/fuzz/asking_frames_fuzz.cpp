@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t left = 0;
   for (auto kind : {orvex::host::AskKind::Notifications, orvex::host::AskKind::Geolocation,
                     orvex::host::AskKind::Media, orvex::host::AskKind::DeviceInfo,
-                    orvex::host::AskKind::Clipboard, orvex::host::AskKind::MediaKeys}) {
+                    orvex::host::AskKind::Clipboard, orvex::host::AskKind::MediaKeys,
+                    orvex::host::AskKind::Dialog}) {
     for (;;) {
       const auto who = frames.take(kind, now);
       if (who.certainty == orvex::host::AskingOrigin::Certainty::Unannounced) break;

@@ -1,7 +1,7 @@
 // The geometry file is read back at every start: whatever it holds, reading ends; what is read
 // is written within the read bound and reads back unchanged; and the window it places is never
-// below its minimum, gets a position only where the program places windows, and is maximised
-// only when that was saved.
+// below its minimum (the settings' one, fitted to the screen), gets a position only where the
+// program places windows, and is maximised only when that was saved.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,7 +22,11 @@ void checkPlacement(const std::optional<SavedGeometry>& saved, bool positionsAre
   const Desktop desktop{.workAreas = {{0, 0, 1920, 1160}, {1920, -200, 1280, 1024}},
                         .positionsAreOurs = positionsAreOurs};
   const Placement placed = placementFor(saved, desktop, kMinimum, kFirstRun);
-  if (placed.size.width < kMinimum.width || placed.size.height < kMinimum.height) std::abort();
+  if (placed.size.width < placed.minimum.width || placed.size.height < placed.minimum.height) {
+    std::abort();
+  }
+  // Both work areas take the settings' minimum whole.
+  if (placed.minimum != kMinimum) std::abort();
   if (placed.position.has_value() != positionsAreOurs) std::abort();
   if (placed.restored && !saved) std::abort();
   if (placed.maximized && !(saved && saved->maximized && placed.restored)) std::abort();

@@ -1,5 +1,5 @@
-// Reads the built Windows executable (path in ORVEX_EXE) and checks its image header and
-// resources against the icon file, the manifest and the compiled-in application context.
+// Reads the built Windows executable (path in ORVEX_EXE) and checks its image header, sections
+// and resources against the icon file, the manifest and the compiled-in application context.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -71,6 +71,23 @@ TEST_F(ExecutableTest, ImageHeaderDescribesAGraphicalProgramForWindows6) {
   EXPECT_EQ(h.dllCharacteristics, 0x8160);
   EXPECT_EQ(h.stackReserve, 1048576u);
   EXPECT_EQ(h.stackCommit, 4096u);
+}
+
+// The release build compiles no debug information of its own; what there was came with the
+// toolchain's static libraries, half of the file, and no Windows debugger reads it.
+TEST_F(ExecutableTest, CarriesNoDebugSectionsOrSymbols) {
+  EXPECT_EQ(image->header.symbolCount, 0u);
+  for (const std::string& name : image->sectionNames) {
+    EXPECT_FALSE(name.starts_with(".debug")) << name;
+    EXPECT_FALSE(name.starts_with("/")) << name << ": a long name without its string table";
+  }
+}
+
+// The dynamic-base flag moves only an image that keeps its base relocations.
+TEST_F(ExecutableTest, KeepsTheRelocationsThatAddressRandomisationNeeds) {
+  constexpr std::uint16_t kRelocationsStripped = 0x0001;
+  EXPECT_EQ(image->header.characteristics & kRelocationsStripped, 0);
+  EXPECT_GT(image->header.baseRelocationSize, 0u);
 }
 
 TEST_F(ExecutableTest, HoldsOnlyIconsGroupVersionAndManifest) {

@@ -41,6 +41,35 @@ struct Section {
 constexpr std::uint32_t kSubdirectory = 0x80000000u;
 constexpr std::uint32_t kNamed = 0x80000000u;
 constexpr std::size_t kResourceTableIndex = 2;
+constexpr std::size_t kBaseRelocationTableIndex = 5;
+constexpr std::size_t kSymbolSize = 18;
+constexpr std::size_t kLongestName = 256;
+
+// A name of the section table: eight bytes, zero-padded; "/<decimal>" is an offset into the
+// string table that follows the COFF symbols.
+std::string sectionName(Reader& file, std::size_t at, std::size_t stringTable) {
+  std::string name;
+  for (std::size_t i = 0; i < 8; ++i) {
+    const auto c = static_cast<char>(file.le(at + i, 1));
+    if (c == '\0') break;
+    name += c;
+  }
+  if (!name.starts_with("/") || stringTable == 0 || name.size() < 2) return name;
+  std::size_t offset = 0;
+  for (char c : name.substr(1)) {
+    if (c < '0' || c > '9') return name;
+    offset = offset * 10 + static_cast<std::size_t>(c - '0');
+  }
+  // Read without the reader's poisoning: a bad offset leaves the short form, not a broken file.
+  const auto bytes = file.bytes();
+  std::string resolved;
+  for (std::size_t at = stringTable + offset; at < bytes.size() && resolved.size() < kLongestName;
+       ++at) {
+    if (bytes[at] == 0) return resolved;
+    resolved += static_cast<char>(bytes[at]);
+  }
+  return name;
+}
 
 class ResourceWalker {
  public:
@@ -118,6 +147,9 @@ std::expected<PeImage, std::string> readPeImage(std::span<const std::uint8_t> by
   PeImage image;
   PeHeader& h = image.header;
   h.machine = file.u16(coff);
+  h.characteristics = file.u16(coff + 18);
+  const std::uint32_t symbolTable = file.u32(coff + 8);
+  h.symbolCount = file.u32(coff + 12);
   h.majorOsVersion = file.u16(optional + 40);
   h.minorOsVersion = file.u16(optional + 42);
   h.majorSubsystemVersion = file.u16(optional + 48);
@@ -129,12 +161,18 @@ std::expected<PeImage, std::string> readPeImage(std::span<const std::uint8_t> by
   const std::uint32_t directories = file.u32(optional + 108);
   const std::uint32_t resourceRva =
       directories > kResourceTableIndex ? file.u32(optional + 112 + 8 * kResourceTableIndex) : 0;
+  h.baseRelocationSize = directories > kBaseRelocationTableIndex
+                             ? file.u32(optional + 112 + 8 * kBaseRelocationTableIndex + 4)
+                             : 0;
+  const std::size_t stringTable =
+      symbolTable == 0 ? 0 : std::size_t{symbolTable} + kSymbolSize * h.symbolCount;
 
   std::vector<Section> sections;
   const std::size_t sectionTable = optional + file.u16(coff + 16);
   for (std::size_t i = 0; i < file.u16(coff + 2); ++i) {
     const std::size_t s = sectionTable + 40 * i;
     sections.push_back({file.u32(s + 12), file.u32(s + 8), file.u32(s + 16), file.u32(s + 20)});
+    image.sectionNames.push_back(sectionName(file, s, stringTable));
   }
   if (!file.ok()) return std::unexpected(std::string("image headers out of bounds"));
   if (resourceRva == 0) return image;

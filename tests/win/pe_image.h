@@ -11,6 +11,8 @@ namespace orvex::testing {
 // The image-header fields of a 64-bit PE file that the executable's properties are about.
 struct PeHeader {
   std::uint16_t machine = 0;
+  std::uint16_t characteristics = 0;  // of the file header
+  std::uint32_t symbolCount = 0;      // entries of the COFF symbol table: none once stripped
   std::uint16_t majorOsVersion = 0;
   std::uint16_t minorOsVersion = 0;
   std::uint16_t majorSubsystemVersion = 0;
@@ -19,6 +21,7 @@ struct PeHeader {
   std::uint16_t dllCharacteristics = 0;
   std::uint64_t stackReserve = 0;
   std::uint64_t stackCommit = 0;
+  std::uint32_t baseRelocationSize = 0;  // bytes of the base relocation table
 };
 
 // One leaf of the resource tree; only numeric types, names and languages are kept.
@@ -31,6 +34,9 @@ struct PeResource {
 
 struct PeImage {
   PeHeader header;
+  // In table order; a long name ("/4") is read from the COFF string table and stays as it is
+  // when there is none.
+  std::vector<std::string> sectionNames;
   std::vector<PeResource> resources;  // in directory order
 };
 

@@ -123,11 +123,12 @@ class RememberedWindowWin : public ::testing::Test {
     auto created = win::MainWindow::create(settings, defaultWindowIcon(), {});
     ASSERT_TRUE(created.has_value()) << created.error();
     window = std::move(*created);
-    restoredZoom = win::restoreGeometry(*window, settings, file);
+    start = win::restoreGeometry(*window, settings, file);
+    restoredZoom = start.zoom;
   }
 
   SavedGeometry kept(double zoom = 1.0) {
-    win::keepGeometry(*window, zoom, file);
+    win::keepGeometry(*window, zoom, file, start);
     return loadWindowGeometry(file).value_or(SavedGeometry{});
   }
 
@@ -143,6 +144,7 @@ class RememberedWindowWin : public ::testing::Test {
   std::filesystem::path file = folder.path() / "window-geometry";
   WindowSettings settings;
   std::unique_ptr<win::MainWindow> window;
+  win::GeometryStart start;
   double restoredZoom = 0.0;
 };
 
@@ -152,14 +154,17 @@ TEST_F(RememberedWindowWin, IsPutBackBeforeItIsShownWhereTheFileAllows) {
     std::string text;
     // None: the first run's centred frame; else the frame, with a zero size for the minimum.
     std::optional<Rect> expected;
+    // Whether the file is ours, and so is left as it was when the user changed nothing.
+    bool readable;
   } cases[] = {
-      {"on screen", windowGeometryText(frame(40, 30, 700, 520)), Rect{40, 30, 700, 520}},
-      {"too small", windowGeometryText(frame(50, 60, 300, 200)), Rect{50, 60, 0, 0}},
-      {"off screen", windowGeometryText(frame(3000, 2000, 700, 520)), std::nullopt},
-      {"on a monitor that is gone", windowGeometryText(frame(-1500, 30, 700, 520)), std::nullopt},
+      {"on screen", windowGeometryText(frame(40, 30, 700, 520)), Rect{40, 30, 700, 520}, true},
+      {"too small", windowGeometryText(frame(50, 60, 300, 200)), Rect{50, 60, 0, 0}, true},
+      {"off screen", windowGeometryText(frame(3000, 2000, 700, 520)), std::nullopt, true},
+      {"on a monitor that is gone", windowGeometryText(frame(-1500, 30, 700, 520)), std::nullopt,
+       true},
       {"damaged", "# Orvex: where the main window was and how large\nx=1\nwidth=\xff\n",
-       std::nullopt},
-      {"missing", "", std::nullopt},
+       std::nullopt, false},
+      {"missing", "", std::nullopt, false},
   };
   for (const auto& c : cases) {
     if (c.text.empty()) {
@@ -178,7 +183,50 @@ TEST_F(RememberedWindowWin, IsPutBackBeforeItIsShownWhereTheFileAllows) {
     EXPECT_EQ(windowRect(window->handle()), expected) << c.name;
     window->show();
     EXPECT_EQ(windowRect(window->handle()), expected) << c.name;
-    EXPECT_EQ(kept(), frame(expected.x, expected.y, expected.width, expected.height)) << c.name;
+    if (c.readable) {
+      kept();
+      EXPECT_EQ(contentsOf(file), c.text) << c.name;
+    } else {
+      EXPECT_EQ(kept(), frame(expected.x, expected.y, expected.width, expected.height)) << c.name;
+    }
+  }
+}
+
+// Wine's screen (1024 by 768) is smaller than these: the window, its minimum and a saved frame
+// are fitted to the work area, and the saved frame stays in the file for a larger screen.
+TEST_F(RememberedWindowWin, FitsTheScreenAndKeepsTheFrameSavedForALargerOne) {
+  settings.width = 1800;
+  settings.height = 1200;
+  settings.minWidth = 1600;
+  settings.minHeight = 1000;
+  const Rect area = primaryWorkArea();
+  const auto onArea = [&](const Rect& r) {
+    return r.x >= area.x && r.y >= area.y && r.x + r.width <= area.x + area.width &&
+           r.y + r.height <= area.y + area.height;
+  };
+  const std::string larger = windowGeometryText(frame(0, 0, 1400, 900));
+  for (const std::string& text : {std::string(), larger}) {
+    if (text.empty()) {
+      std::filesystem::remove(file);
+    } else {
+      write(file, text);
+    }
+    restore();
+    window->show();
+    EXPECT_TRUE(onArea(windowRect(window->handle()))) << text;
+    // As small as the minimum lets it be: still on the screen, and here the screen's size.
+    SetWindowPos(window->handle(), nullptr, area.x, area.y, 10, 10, SWP_NOZORDER | SWP_NOACTIVATE);
+    const Rect least = windowRect(window->handle());
+    EXPECT_TRUE(onArea(least)) << text;
+    EXPECT_EQ(least, area) << text;
+    if (text.empty()) continue;
+    // Nothing the user did changed the fitted window: the larger screen's frame stays kept.
+    kept();
+    EXPECT_EQ(contentsOf(file), text) << "a frame fitted to the screen replaced the saved one";
+    // Moved by the user: that is theirs to keep.
+    SetWindowPos(window->handle(), nullptr, area.x + 5, area.y + 7, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(kept(), frame(area.x + 5, area.y + 7, area.width, area.height));
   }
 }
 

@@ -1,8 +1,8 @@
 // Runs in the page's own world of every document and frame, before the page's scripts. The engine
-// says that a page asks for a permission but not which of its frames asks, so each asking
-// function first tells the host's world of the same frame, which reports the frame's real origin.
-// A page that undoes this only loses the naming of its own frame: its questions then name the
-// window's page.
+// says that a page asks for a permission or shows a dialog but not which of its frames does, so
+// each asking function first tells the host's world of the same frame, which reports the frame's
+// real origin. A page that undoes this only loses the naming of its own frame: its questions then
+// name the window's page, and its dialogs no page at all.
 (function () {
   "use strict";
   const doc = document;
@@ -58,4 +58,9 @@
     hook(Clipboard.prototype, "readText", "clipboard");
   }
   hook(Navigator.prototype, "requestMediaKeySystemAccess", "media-keys");
+  // The engine brings a dialog before the host before the calling script goes on, so the
+  // announcement just before it is its frame's. (The functions live on the window itself.)
+  for (const name of ["alert", "confirm", "prompt"]) {
+    hook(describe(window, name) ? window : Window.prototype, name, "dialog");
+  }
 })();

@@ -1,7 +1,10 @@
 #include "host/win/webview2/process_failures.h"
 
+#include "host/win/com_text.h"
+#include "host/win/hang_question.h"
 #include "host/win/text.h"
 #include "host/win/webview2/web_view_handlers.h"
+#include "host/window/unreachable_page.h"
 
 namespace orvex::host::win {
 
@@ -10,10 +13,11 @@ std::string browserProcessEnded(int exitCode) {
          "), and every window's page with it";
 }
 
-std::shared_ptr<ProcessFailures> ProcessFailures::attach(ICoreWebView2* webview,
+std::shared_ptr<ProcessFailures> ProcessFailures::attach(ICoreWebView2* webview, HWND owner,
+                                                         std::string serviceName,
                                                          BrowserEnded browserEnded) {
-  auto self = std::shared_ptr<ProcessFailures>(
-      new ProcessFailures(Ref<ICoreWebView2>::share(webview), std::move(browserEnded)));
+  auto self = std::shared_ptr<ProcessFailures>(new ProcessFailures(
+      Ref<ICoreWebView2>::share(webview), owner, std::move(serviceName), std::move(browserEnded)));
   // Held weakly: the engine may raise the event after the view has closed.
   std::weak_ptr<ProcessFailures> weak = self;
   auto handler =
@@ -43,12 +47,16 @@ void ProcessFailures::failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind, int exitCode
   if (!webview_) return;
   switch (kind) {
     case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
-    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
+      hangOver();
       if (recovery_.processEnded() == CrashRecovery::Action::Reload) {
         webview_->Reload();
       } else {
-        webview_->NavigateToString(widen(kCrashedPage).c_str());
+        const std::string shown = address();
+        webview_->NavigateToString(widen(crashedPage(serviceName_, shown)).c_str());
       }
+      return;
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
+      notAnswering();
       return;
     case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED: {
       // Nothing of this web view works any more; the handler that reports it may end the loop.
@@ -60,6 +68,48 @@ void ProcessFailures::failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind, int exitCode
     default:
       return;
   }
+}
+
+// The engine goes on saying it while the question is open (from the question's own loop): the
+// watch has asked already and says nothing more.
+void ProcessFailures::notAnswering() {
+  const HangWatch::Action action = hangs_.unresponsive();
+  if (!probing_) probe();
+  if (action != HangWatch::Action::Ask) return;
+  const std::string host(hostOf(address()));
+  if (!askToReloadHungPage(owner_, serviceName_, host) || !webview_) return;
+  // Over for us: should the new page not answer either, that is a hang of its own.
+  hangOver();
+  webview_->Reload();
+}
+
+// The engine never says that a page answers again; a script that runs in it does.
+void ProcessFailures::probe() {
+  if (!webview_) return;
+  probing_ = true;
+  const unsigned hang = hang_;
+  std::weak_ptr<ProcessFailures> weak = weak_from_this();
+  auto ran = makeHandler<ScriptExecuted>([weak, hang](HRESULT result, LPCWSTR) {
+    auto self = weak.lock();
+    if (!self || hang != self->hang_) return S_OK;
+    self->probing_ = false;
+    if (SUCCEEDED(result)) self->hangs_.responsive();
+    return S_OK;
+  });
+  if (FAILED(webview_->ExecuteScript(L"0", ran.get()))) probing_ = false;
+}
+
+void ProcessFailures::hangOver() {
+  hangs_.responsive();
+  probing_ = false;
+  ++hang_;
+}
+
+std::string ProcessFailures::address() const {
+  LPWSTR source = nullptr;
+  if (!webview_) return {};
+  const HRESULT got = webview_->get_Source(&source);
+  return takeString(got, source).value_or("");
 }
 
 }  // namespace orvex::host::win

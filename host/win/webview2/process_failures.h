@@ -8,19 +8,25 @@
 
 #include "host/win/com_object.h"
 #include "host/window/crash_recovery.h"
+#include "host/window/hang_watch.h"
 
 namespace orvex::host::win {
 
-// What a web view does when one of the engine's processes ends or hangs. The main frame's page
-// process gets what Linux gives it (host/window/crash_recovery.*): the page is loaded again once,
-// and a second failure soon after shows our own page. A dead browser process takes every web view
-// of the environment with it; `browserEnded` is told why. Other processes (frames of another
-// origin, the GPU, utilities) the engine starts again by itself.
+// What a web view does when one of the engine's processes ends or hangs, as on Linux. The main
+// frame's page process that ends: the page is loaded again once, and a second end soon after
+// shows our own page (host/window/crash_recovery.*). One that stops answering is no crash: the
+// engine says so every few seconds while it lasts, and once that has gone on for a few seconds
+// (host/window/hang_watch.*) the person is asked, once a hang, whether to wait or reload. A dead
+// browser process takes every web view of the environment with it; `browserEnded` is told why.
+// Other processes (frames of another origin, the GPU, utilities) the engine starts again itself.
 class ProcessFailures : public std::enable_shared_from_this<ProcessFailures> {
  public:
   using BrowserEnded = std::function<void(const std::string& why)>;
 
-  static std::shared_ptr<ProcessFailures> attach(ICoreWebView2* webview, BrowserEnded browserEnded);
+  // The question is asked over `owner`.
+  static std::shared_ptr<ProcessFailures> attach(ICoreWebView2* webview, HWND owner,
+                                                 std::string serviceName,
+                                                 BrowserEnded browserEnded);
   ProcessFailures(const ProcessFailures&) = delete;
   ProcessFailures& operator=(const ProcessFailures&) = delete;
   ~ProcessFailures() { detach(); }
@@ -29,13 +35,28 @@ class ProcessFailures : public std::enable_shared_from_this<ProcessFailures> {
   void detach();
 
  private:
-  ProcessFailures(Ref<ICoreWebView2> webview, BrowserEnded browserEnded)
-      : webview_(std::move(webview)), browserEnded_(std::move(browserEnded)) {}
+  ProcessFailures(Ref<ICoreWebView2> webview, HWND owner, std::string serviceName,
+                  BrowserEnded browserEnded)
+      : webview_(std::move(webview)),
+        owner_(owner),
+        serviceName_(std::move(serviceName)),
+        browserEnded_(std::move(browserEnded)) {}
   void failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind, int exitCode);
+  void notAnswering();
+  void probe();
+  void hangOver();
+  std::string address() const;
 
   Ref<ICoreWebView2> webview_;
+  HWND owner_;
+  std::string serviceName_;
   BrowserEnded browserEnded_;
   CrashRecovery recovery_;
+  HangWatch hangs_;
+  // A script of ours waits to run in the page, which tells that the hang is over; the hangs are
+  // counted, so that a late answer to an earlier one tells nothing.
+  bool probing_ = false;
+  unsigned hang_ = 0;
   EventRegistrationToken token_{};
 };
 

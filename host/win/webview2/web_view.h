@@ -73,6 +73,9 @@ struct WebViewOptions {
   std::string serviceName = {};
   // The top document's address, each time it changes.
   std::function<void(const std::string& address)> addressShown = {};
+  // The top document's title, each time the engine says it changed: only as much of it as the
+  // unread count reads (host/window/unread_count.h), however long the page makes it.
+  std::function<void(const std::string& title)> titleChanged = {};
   // Hands a link to the system's browser (the context menu's item, and a new window the person
   // asked for); none: not offered.
   std::function<void(const std::string& address)> openInBrowser = {};

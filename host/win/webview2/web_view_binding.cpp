@@ -12,6 +12,7 @@
 #include "host/win/ui_thread.h"
 #include "host/win/unreachable.h"
 #include "host/win/virtual_keys.h"
+#include "host/win/webview2/document_title.h"
 #include "host/win/webview2/environment_options.h"
 #include "host/win/webview2/file_navigations.h"
 #include "host/win/webview2/process_failures.h"
@@ -166,6 +167,7 @@ class WebView2View final : public WebView {
       webview_->remove_NewWindowRequested(newWindow_);
       webview_->remove_ContentLoading(contentLoading_);
       webview_->remove_SourceChanged(sourceChanged_);
+      webview_->remove_DocumentTitleChanged(titleChanged_);
     }
     controller_->remove_AcceleratorKeyPressed(acceleratorKey_);
     controller_->remove_ZoomFactorChanged(zoomChanged_);
@@ -182,6 +184,7 @@ class WebView2View final : public WebView {
   EventRegistrationToken acceleratorKey_{};
   EventRegistrationToken sourceChanged_{};
   EventRegistrationToken zoomChanged_{};
+  EventRegistrationToken titleChanged_{};
   // None where the runtime cannot find in page.
   std::shared_ptr<WebViewFind> find_;
   std::shared_ptr<FailedLoads> failedLoads_;
@@ -485,7 +488,8 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(SharedEnviro
     view->menus_ = ContextMenus::attach(environment->get(), webview.get(), options.openInBrowser);
   }
   view->dialogs_ = ScriptDialogs::attach(webview.get(), parent, options.ui);
-  view->processes_ = ProcessFailures::attach(webview.get(), options.engineEnded);
+  view->processes_ =
+      ProcessFailures::attach(webview.get(), parent, options.serviceName, options.engineEnded);
   if (options.addressShown) {
     auto changed = makeHandler<SourceChanged>(
         [shown = options.addressShown](ICoreWebView2* sender,
@@ -497,6 +501,10 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(SharedEnviro
           return S_OK;
         });
     webview->add_SourceChanged(changed.get(), &view->sourceChanged_);
+  }
+  if (options.titleChanged) {
+    webview->add_DocumentTitleChanged(titleWatcher(options.titleChanged).get(),
+                                      &view->titleChanged_);
   }
   // Files dropped on the page land in the engine's windows, never in ours: the page reports them
   // (web_view_drops.h). Without a taker the engine refuses them rather than opening the file.

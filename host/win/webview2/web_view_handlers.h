@@ -52,6 +52,9 @@ using NavigationCompleted = Handler<ICoreWebView2NavigationCompletedEventHandler
 using SourceChanged =
     Handler<ICoreWebView2SourceChangedEventHandler, IID_ICoreWebView2SourceChangedEventHandler,
             ICoreWebView2*, ICoreWebView2SourceChangedEventArgs*>;
+using DocumentTitleChanged =
+    Handler<ICoreWebView2DocumentTitleChangedEventHandler,
+            IID_ICoreWebView2DocumentTitleChangedEventHandler, ICoreWebView2*, IUnknown*>;
 using ContextMenuRequested = Handler<ICoreWebView2ContextMenuRequestedEventHandler,
                                      IID_ICoreWebView2ContextMenuRequestedEventHandler,
                                      ICoreWebView2*, ICoreWebView2ContextMenuRequestedEventArgs*>;
@@ -64,6 +67,8 @@ using ScriptDialogOpening = Handler<ICoreWebView2ScriptDialogOpeningEventHandler
 using ProcessFailed =
     Handler<ICoreWebView2ProcessFailedEventHandler, IID_ICoreWebView2ProcessFailedEventHandler,
             ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*>;
+using ScriptExecuted = Handler<ICoreWebView2ExecuteScriptCompletedHandler,
+                               IID_ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>;
 using WebMessageReceived = Handler<ICoreWebView2WebMessageReceivedEventHandler,
                                    IID_ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
                                    ICoreWebView2WebMessageReceivedEventArgs*>;

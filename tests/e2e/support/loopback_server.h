@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gio/gio.h>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -25,10 +27,14 @@ class LoopbackServer {
     // the client sees the response fail midway; while `*holdOpen` is true it waits first.
     bool breakOff = false;
     std::shared_ptr<std::atomic<bool>> holdOpen = {};
+    // While `*holdBack` is true nothing is sent, so a load of the page stays under way.
+    std::shared_ptr<std::atomic<bool>> holdBack = {};
+    // The status line's code and text ("302 Found" with a Location header redirects).
+    std::string status = "200 OK";
   };
 
-  // port 0 picks a free port.
-  explicit LoopbackServer(std::uint16_t port = 0);
+  // port 0 picks a free port. With a certificate, it speaks HTTPS with it.
+  explicit LoopbackServer(std::uint16_t port = 0, GTlsCertificate* certificate = nullptr);
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -42,7 +48,13 @@ class LoopbackServer {
  private:
   void acceptLoop();
   void answer(int client);
+  // Reads up to `size` bytes into `buffer`: how many, 0 at the end or on a failure.
+  using Receive = std::function<std::size_t(char* buffer, std::size_t size)>;
+  using Send = std::function<bool(const std::string& data)>;
+  void answer(int client, const Receive& receive, const Send& send);
+  void answerSecurely(int client);
 
+  GTlsCertificate* certificate_ = nullptr;
   int listener_ = -1;
   std::uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};

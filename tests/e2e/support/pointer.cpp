@@ -14,12 +14,18 @@ void origin(GtkWidget* widget, int& x, int& y) {
   gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
 }
 
+// GTK counts logical pixels, the X server the screen's own: GDK_SCALE=2 makes each two.
+int scaleOf(GtkWidget* widget) {
+  return gdk_window_get_scale_factor(gtk_widget_get_window(widget));
+}
+
 }  // namespace
 
 void Pointer::moveTo(GtkWidget* widget, int x, int y) {
   int ox = 0, oy = 0;
   origin(widget, ox, oy);
-  XTestFakeMotionEvent(display(), -1, ox + x, oy + y, CurrentTime);
+  const int scale = scaleOf(widget);
+  XTestFakeMotionEvent(display(), -1, (ox + x) * scale, (oy + y) * scale, CurrentTime);
   XFlush(display());
   app_.pump(30ms);
 }
@@ -32,7 +38,7 @@ void Pointer::glide(GtkWidget* from, int fx, int fy, GtkWidget* to, int tx, int 
   for (int step = 1; step <= kSteps; ++step) {
     int x = ax + fx + (bx + tx - ax - fx) * step / kSteps;
     int y = ay + fy + (by + ty - ay - fy) * step / kSteps;
-    XTestFakeMotionEvent(display(), -1, x, y, CurrentTime);
+    XTestFakeMotionEvent(display(), -1, x * scaleOf(to), y * scaleOf(to), CurrentTime);
     XFlush(display());
     app_.pump(40ms);
   }

@@ -7,7 +7,8 @@
 namespace orvex::testing {
 
 // Moves the real pointer and presses real buttons and keys (XTest), as a user would, turning
-// the event loop between steps. Positions are relative to a widget's top left corner.
+// the event loop between steps. Positions are relative to a widget's top left corner, in GTK's
+// logical pixels at any scale.
 class Pointer {
  public:
   explicit Pointer(AppHarness& app) : app_(app) {}

@@ -12,7 +12,9 @@ namespace orvex::testing {
 // The built program started as its own process, as a user would start it.
 class ProgramProcess {
  public:
-  ProgramProcess(const std::string& path, const std::vector<std::string>& arguments);
+  // `errorsFile`: where its standard error goes, made anew; empty: the test's own.
+  ProgramProcess(const std::string& path, const std::vector<std::string>& arguments,
+                 const std::string& errorsFile = {});
   ~ProgramProcess();  // kills the process if it is still running
   ProgramProcess(const ProgramProcess&) = delete;
   ProgramProcess& operator=(const ProgramProcess&) = delete;

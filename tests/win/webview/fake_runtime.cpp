@@ -9,6 +9,7 @@
 #include "host/win/file_drop_target.h"
 #include "host/win/text.h"
 #include "host/win/webview2/environment_options.h"
+#include "host/win/window_class.h"
 #include "webview2_stubs.h"
 
 namespace orvex::test {
@@ -546,15 +547,15 @@ class HandlerList {
 class FakeStartingArgs final : public Counted<StubICoreWebView2NavigationStartingEventArgs,
                                               IID_ICoreWebView2NavigationStartingEventArgs> {
  public:
-  FakeStartingArgs(FakeRuntime& runtime, std::wstring uri, UINT64 id)
-      : Counted(runtime), uri_(std::move(uri)), id_(id) {}
+  FakeStartingArgs(FakeRuntime& runtime, std::wstring uri, UINT64 id, bool byPerson)
+      : Counted(runtime), uri_(std::move(uri)), id_(id), byPerson_(byPerson) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copyOut(uri_, uri); }
   HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
     *id = id_;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
-    *value = FALSE;
+    *value = byPerson_ ? TRUE : FALSE;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* value) override {
@@ -575,6 +576,7 @@ class FakeStartingArgs final : public Counted<StubICoreWebView2NavigationStartin
  private:
   std::wstring uri_;
   UINT64 id_;
+  bool byPerson_;
   BOOL cancel_ = FALSE;
 };
 
@@ -940,6 +942,28 @@ class FakeWebView final
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override { return copyOut(source_, uri); }
+  HRESULT STDMETHODCALLTYPE
+  add_DocumentTitleChanged(ICoreWebView2DocumentTitleChangedEventHandler* handler,
+                           EventRegistrationToken* token) override {
+    runtime_.record("WebView.add_DocumentTitleChanged");
+    titleChanged_.add(handler, token);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_DocumentTitleChanged(EventRegistrationToken token) override {
+    runtime_.record("WebView.remove_DocumentTitleChanged");
+    titleChanged_.remove(token);
+    return S_OK;
+  }
+  // The title as the engine knows it now, which may be later than the event being handled.
+  HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR* title) override {
+    return copyOut(title_, title);
+  }
+  // The engine raises the event only when the title changes.
+  void retitle(const std::wstring& title) {
+    if (title == title_) return;
+    title_ = title;
+    titleChanged_.raise(static_cast<ICoreWebView2*>(this), static_cast<IUnknown*>(nullptr));
+  }
   // The engine's own content: the document's address is about:blank, its origin opaque.
   HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override {
     if (const HRESULT refused = enter("WebView.NavigateToString"); FAILED(refused)) return refused;
@@ -1022,9 +1046,9 @@ class FakeWebView final
   }
 
   UINT64 raiseNavigation(const std::wstring& uri, bool succeeded,
-                         COREWEBVIEW2_WEB_ERROR_STATUS status) {
+                         COREWEBVIEW2_WEB_ERROR_STATUS status, bool byPerson) {
     const UINT64 id = ++navigations_;
-    auto starting = Ref<FakeStartingArgs>::adopt(new FakeStartingArgs(runtime_, uri, id));
+    auto starting = Ref<FakeStartingArgs>::adopt(new FakeStartingArgs(runtime_, uri, id, byPerson));
     starting_.raise(static_cast<ICoreWebView2*>(this),
                     static_cast<ICoreWebView2NavigationStartingEventArgs*>(starting.get()));
     // Cancelled, it never commits: the document stays, and the navigation ends as cancelled.
@@ -1039,6 +1063,8 @@ class FakeWebView final
     source_ = uri;
     sourceChanged_.raise(static_cast<ICoreWebView2*>(this),
                          static_cast<ICoreWebView2SourceChangedEventArgs*>(nullptr));
+    // Until the new document names itself, the engine makes its title of the address.
+    retitle(uri);
     auto completed =
         Ref<FakeCompletedArgs>::adopt(new FakeCompletedArgs(runtime_, id, succeeded, status));
     completed_.raise(static_cast<ICoreWebView2*>(this),
@@ -1185,10 +1211,14 @@ class FakeWebView final
       return refused;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
-                                          ICoreWebView2ExecuteScriptCompletedHandler*) override {
+  // As the engine: the script runs, and its completion comes, once the page's process answers.
+  HRESULT STDMETHODCALLTYPE
+  ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
     if (const HRESULT refused = enter("WebView.ExecuteScript " + text(script)); FAILED(refused))
       return refused;
+    if (handler != nullptr) {
+      runtime_.runScript(Ref<ICoreWebView2ExecuteScriptCompletedHandler>::share(handler));
+    }
     return S_OK;
   }
   // As the engine: the parameters must be a JSON object, and the answer comes later.
@@ -1216,6 +1246,7 @@ class FakeWebView final
     dialogs_.clear();
     processFailed_.clear();
     messages_.clear();
+    titleChanged_.clear();
     requested_.reset();
     newWindow_.reset();
     contentLoading_.reset();
@@ -1264,7 +1295,9 @@ class FakeWebView final
   HandlerList<ICoreWebView2ScriptDialogOpeningEventHandler> dialogs_;
   HandlerList<ICoreWebView2ProcessFailedEventHandler> processFailed_;
   HandlerList<ICoreWebView2WebMessageReceivedEventHandler> messages_;
+  HandlerList<ICoreWebView2DocumentTitleChangedEventHandler> titleChanged_;
   std::wstring source_ = L"about:blank";
+  std::wstring title_ = L"about:blank";
   UINT64 navigations_ = 0;
   std::vector<std::pair<std::wstring, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS>> filters_;
   bool closed_ = false;
@@ -1646,6 +1679,7 @@ FakeRuntime::FakeRuntime(Behaviour behaviour)
     : behaviour_(behaviour), ui_(host::win::UiThread::create()) {}
 
 FakeRuntime::~FakeRuntime() {
+  endHang();
   lastMenu_.reset();
   runPendingMessages();
   for (const std::string& violation : violations()) ADD_FAILURE() << violation;
@@ -1738,8 +1772,57 @@ void FakeRuntime::postWebMessage(const std::wstring& text, const std::vector<std
   if (webview_ != nullptr) webview_->raiseMessage(text, files);
 }
 
+void FakeRuntime::setTitle(const std::wstring& title) {
+  later([this, title] {
+    if (webview_ != nullptr) webview_->retitle(title);
+  });
+}
+
 void FakeRuntime::failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND kind, int exitCode) {
   if (webview_ != nullptr) webview_->raiseProcessFailed(kind, exitCode);
+}
+
+void FakeRuntime::hang(std::chrono::milliseconds every) {
+  endHang();
+  constexpr wchar_t kClass[] = L"OrvexFakeHang";
+  const auto procedure = +[](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    auto* runtime = reinterpret_cast<FakeRuntime*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message != WM_TIMER || runtime == nullptr) {
+      return DefWindowProcW(window, message, wParam, lParam);
+    }
+    ++runtime->unresponsiveReports;
+    runtime->failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+    return 0;
+  };
+  if (!host::win::registerWindowClass({.name = kClass, .procedure = procedure})) {
+    violate("the hang's timer window cannot be registered");
+    return;
+  }
+  hangTimer_ = CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  if (hangTimer_ == nullptr) {
+    violate("the hang's timer window cannot be made");
+    return;
+  }
+  SetWindowLongPtrW(hangTimer_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetTimer(hangTimer_, 1, static_cast<UINT>(every.count()), nullptr);
+}
+
+void FakeRuntime::endHang() {
+  if (hangTimer_ == nullptr) return;
+  KillTimer(hangTimer_, 1);
+  DestroyWindow(hangTimer_);
+  hangTimer_ = nullptr;
+  for (auto& held : heldScripts_) runScript(std::move(held));
+  heldScripts_.clear();
+}
+
+void FakeRuntime::runScript(Ref<ICoreWebView2ExecuteScriptCompletedHandler> completion) {
+  if (hangTimer_ != nullptr) {
+    heldScripts_.push_back(std::move(completion));
+    return;
+  }
+  later([held = std::move(completion)] { held->Invoke(S_OK, L"0"); });
 }
 
 HRESULT FakeRuntime::record(std::string entry) {
@@ -1808,7 +1891,13 @@ void FakeRuntime::showMatches(int active, int total) {
 
 UINT64 FakeRuntime::navigate(const std::wstring& uri, bool succeeded,
                              COREWEBVIEW2_WEB_ERROR_STATUS status) {
-  return webview_ != nullptr ? webview_->raiseNavigation(uri, succeeded, status) : 0;
+  return webview_ != nullptr ? webview_->raiseNavigation(uri, succeeded, status, false) : 0;
+}
+
+UINT64 FakeRuntime::navigateByPerson(const std::wstring& uri) {
+  return webview_ != nullptr
+             ? webview_->raiseNavigation(uri, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, true)
+             : 0;
 }
 
 std::vector<std::wstring> FakeRuntime::openContextMenu(const std::vector<FakeMenuEntry>& items,

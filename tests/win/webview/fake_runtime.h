@@ -7,6 +7,7 @@
 #include <WebView2.h>
 #include <windows.h>
 
+#include <chrono>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -153,6 +154,9 @@ class FakeRuntime {
   // NavigationCompleted with `status` when it failed. Returns the navigation's id.
   UINT64 navigate(const std::wstring& uri, bool succeeded = true,
                   COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN);
+  // The same for a navigation the engine counts as the person's (IsUserInitiated): a link they
+  // clicked, or one the program started; `navigate` is a page's own.
+  UINT64 navigateByPerson(const std::wstring& uri);
   // The HTML last handed to NavigateToString, whose navigation the engine runs later.
   std::wstring shownString;
   // A context menu opening on a link (empty: on no link) with these items; raises
@@ -181,8 +185,22 @@ class FakeRuntime {
   // A page posts `text` to the host's message port, with these files beside it.
   void postWebMessage(const std::wstring& text, const std::vector<std::wstring>& files = {});
 
+  // The page sets its title (document.title): the engine hears of it later and, if the title
+  // differs from the one it has, raises DocumentTitleChanged from the event loop. Run the loop to
+  // have it raised.
+  void setTitle(const std::wstring& title);
+
   // Raises ProcessFailed as the engine does when one of its processes of this kind ends or hangs.
   void failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND kind, int exitCode = 1);
+  // The page's process stops answering, as with a script in an endless loop. As the engine does,
+  // ProcessFailed (render process unresponsive) is raised again and again from the event loop,
+  // `every` so often, until endHang(): the engine's period is a few seconds, tests pass a shorter
+  // one. A reload the binding asks for changes nothing, as it cannot while the process is busy.
+  void hang(std::chrono::milliseconds every);
+  void endHang();
+  int unresponsiveReports = 0;
+  // A script's completion: from the event loop, or held until a hang ends.
+  void runScript(host::win::Ref<ICoreWebView2ExecuteScriptCompletedHandler> completion);
 
   // Every call is made on the thread that created the runtime, as the engine demands; a call or
   // a last release on another thread is kept here, and each fails the test when the runtime goes.
@@ -206,6 +224,9 @@ class FakeRuntime {
   // Every web view alive, oldest first.
   std::vector<FakeWebView*> webviews_;
   FakeController* controller_ = nullptr;
+  // The window whose timer raises the reports of a hang; null while none lasts.
+  HWND hangTimer_ = nullptr;
+  std::vector<host::win::Ref<ICoreWebView2ExecuteScriptCompletedHandler>> heldScripts_;
   // The menu last opened, kept for pickMenuItem.
   host::win::Ref<IUnknown> lastMenu_;
   int live_ = 0;

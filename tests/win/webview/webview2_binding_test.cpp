@@ -2,8 +2,11 @@
 // order, and how it answers the requests and events the component raises.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h.
+#include <commctrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <string_view>
@@ -12,12 +15,13 @@
 
 #include "host/core/drag_events.h"
 #include "host/core/page_message.h"
+#include "host/win/hang_question.h"
 #include "host/win/native.h"
 #include "host/win/profile_folder.h"
 #include "host/win/text.h"
 #include "host/win/webview2/web_view_binding.h"
 #include "host/win/webview2/web_view_drops.h"
-#include "host/window/crash_recovery.h"
+#include "host/win/window_class.h"
 #include "local_pages/local_origin_handler.h"
 #include "opener/recording_launcher.h"
 #include "shell/assemble.h"
@@ -794,7 +798,7 @@ TEST_F(BindingTest, AMovedWindowTellsTheController) {
   EXPECT_NE(runtime.indexOf("Controller.NotifyParentWindowPositionChanged"), std::string::npos);
 }
 
-TEST_F(BindingTest, APageProcessThatDiesOrHangsIsReloadedOnceThenGetsOurPage) {
+TEST_F(BindingTest, APageProcessThatDiesIsReloadedOnceThenGetsOurPage) {
   const struct {
     const char* name;
     COREWEBVIEW2_PROCESS_FAILED_KIND kind;
@@ -803,8 +807,8 @@ TEST_F(BindingTest, APageProcessThatDiesOrHangsIsReloadedOnceThenGetsOurPage) {
       {"the page's process ended",
        COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
        {"WebView.Reload"}},
-      {"and hangs right after",
-       COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
+      {"and ended again right after",
+       COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
        {"WebView.NavigateToString"}},
       {"a frame's process ended", COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED, {}},
       {"the GPU process ended", COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, {}},
@@ -816,7 +820,104 @@ TEST_F(BindingTest, APageProcessThatDiesOrHangsIsReloadedOnceThenGetsOurPage) {
               step.calls)
         << step.name;
   }
-  EXPECT_EQ(runtime.shownString, widen(kCrashedPage));
+  // As complete as the page for a service out of reach.
+  for (const wchar_t* text :
+       {L"This page stopped working", L"<h1>Orvex</h1>", L">Retry</button>", L"data-address="}) {
+    EXPECT_NE(runtime.shownString.find(text), std::wstring::npos) << narrow(text);
+  }
+}
+
+// Answers the hang question with `button` from inside its modal loop: a timer of the thread
+// looks for it every few milliseconds. A timer, as the engine's reports come from one: work
+// posted over and over would keep them from coming at all.
+class HangAnswerer {
+ public:
+  explicit HangAnswerer(int button) : button_(button) {
+    constexpr wchar_t kClass[] = L"OrvexTestHangAnswerer";
+    EXPECT_TRUE(win::registerWindowClass({.name = kClass, .procedure = &procedure}));
+    window_ = CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetTimer(window_, 1, 20, nullptr);
+  }
+  HangAnswerer(const HangAnswerer&) = delete;
+  HangAnswerer& operator=(const HangAnswerer&) = delete;
+  ~HangAnswerer() { DestroyWindow(window_); }
+
+  void answerWith(int button) { button_ = button; }
+  int asked = 0;
+
+ private:
+  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<HangAnswerer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message != WM_TIMER || self == nullptr) {
+      return DefWindowProcW(window, message, wParam, lParam);
+    }
+    HWND dialog = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND candidate, LPARAM found) {
+          wchar_t name[16]{};
+          GetClassNameW(candidate, name, 16);
+          if (std::wstring(name) != L"#32770" || !IsWindowVisible(candidate)) return TRUE;
+          *reinterpret_cast<HWND*>(found) = candidate;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&dialog));
+    if (dialog == nullptr) return 0;
+    wchar_t title[64]{};
+    GetWindowTextW(dialog, title, 64);
+    EXPECT_EQ(std::wstring(title), L"Orvex");
+    ++self->asked;
+    SendMessageW(dialog, TDM_CLICK_BUTTON, static_cast<WPARAM>(self->button_), 0);
+    return 0;
+  }
+
+  HWND window_ = nullptr;
+  int button_;
+};
+
+// Turns the event loop until `done` holds or the time is up; whether it held.
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    test::runPendingMessages();
+  }
+  return true;
+}
+
+// A busy page is no crash: the engine's repeated word that it does not answer gets one question
+// once it has lasted a few seconds, and the page is reloaded only if the person says so.
+TEST_F(BindingTest, APageThatStopsAnsweringGetsOneQuestionAHangAndIsReloadedOnlyWhenAsked) {
+  using namespace std::chrono_literals;
+  const auto reloads = [&] {
+    return static_cast<int>(std::ranges::count(runtime.log, std::string("WebView.Reload")));
+  };
+  runtime.log.clear();
+  HangAnswerer answerer(win::kHangWait);
+  runtime.hang(500ms);
+  ASSERT_TRUE(pumpUntil([&] { return answerer.asked == 1; }, 10s))
+      << "no question after " << runtime.unresponsiveReports << " reports";
+  EXPECT_GE(runtime.unresponsiveReports, 4) << "asked before the hang had lasted a few seconds";
+  EXPECT_EQ(reloads(), 0) << "Wait leaves the page";
+  EXPECT_EQ(entries(runtime, {"WebView.NavigateToString"}), std::vector<std::string>{})
+      << "no crash page for a busy page";
+
+  // The engine goes on saying it: no second question in this hang.
+  const int reported = runtime.unresponsiveReports;
+  answerer.answerWith(win::kHangReload);
+  EXPECT_FALSE(pumpUntil([&] { return answerer.asked == 2; }, 3s)) << "asked again";
+  EXPECT_GE(runtime.unresponsiveReports, reported + 4);
+  // The page answers again (our script in it runs): the next hang is asked about, and Reload
+  // reloads, once.
+  runtime.endHang();
+  test::runPendingMessages();
+  runtime.hang(500ms);
+  ASSERT_TRUE(pumpUntil([&] { return answerer.asked == 2; }, 10s)) << "the next hang";
+  EXPECT_EQ(reloads(), 1);
+  runtime.endHang();
 }
 
 TEST_F(BindingTest, ADeadBrowserProcessEndsTheRunWithItsReason) {

@@ -60,7 +60,7 @@ TEST(UnreachableBecause, OnlyTheServiceBeingOutOfReachShowsOurPage) {
   } cases[] = {
       {COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED, Unreachable::Offline},
       {COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT, Unreachable::NotAnswering},
-      {COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED, Unreachable::NotAnswering},
+      {COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED, Unreachable::NameNotFound},
       {COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT, Unreachable::NotAnswering},
       {COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, Unreachable::NotAnswering},
       {COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET, Unreachable::NotAnswering},
@@ -97,9 +97,10 @@ TEST_F(WindowFeaturesTest, AServiceThatCannotBeReachedGetsOurPageAndIsTriedAgain
   runtime.log.clear();
   runtime.navigate(kService, false, COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED);
   ASSERT_EQ(count("WebView.NavigateToString"), 1u);
-  EXPECT_NE(runtime.shownString.find(L"orvex.cloud"), std::wstring::npos);
-  EXPECT_NE(runtime.shownString.find(L"location.href = this.dataset.address"), std::wstring::npos)
+  EXPECT_NE(runtime.shownString.find(L"Orvex cannot find orvex.cloud"), std::wstring::npos);
+  EXPECT_NE(runtime.shownString.find(L"location.replace(r.dataset.address)"), std::wstring::npos)
       << "Retry navigates to the failed address itself";
+  EXPECT_NE(runtime.shownString.find(L"Trying again in 1 second."), std::wstring::npos);
   EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(1));
   // The engine shows our page (its own navigation, which succeeds): nothing is reset by it.
   test::runPendingMessages();
@@ -114,6 +115,7 @@ TEST_F(WindowFeaturesTest, AServiceThatCannotBeReachedGetsOurPageAndIsTriedAgain
     test::runPendingMessages();
     EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(seconds));
   }
+  EXPECT_NE(runtime.shownString.find(L"Tried again 2 times"), std::wstring::npos);
 
   // Off the network, nothing changes; back on it, the address at once and the delays anew.
   SendMessageW(recoveryWindow(), win::FailedLoads::kConnectivityChanged, FALSE, 0);
@@ -147,14 +149,18 @@ TEST_F(WindowFeaturesTest, OurPageForAnAddressOfAnyLengthFitsWhatTheEngineTakes)
   EXPECT_TRUE(runtime.violations().empty());
 }
 
-TEST_F(WindowFeaturesTest, CertificateErrorsAreNeverRetriedAndOtherFailuresKeepTheEnginesPage) {
+TEST_F(WindowFeaturesTest, CertificateErrorsAreTriedAgainAndOtherFailuresKeepTheEnginesPage) {
   win::WebView& view = *main().view;
   runtime.log.clear();
   runtime.navigate(kService, false, COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED);
   EXPECT_EQ(count("WebView.NavigateToString"), 1u);
   EXPECT_NE(runtime.shownString.find(L"not secure"), std::wstring::npos);
-  EXPECT_EQ(view.retryWaiting(), std::nullopt);
+  EXPECT_NE(runtime.shownString.find(L"date and time"), std::wstring::npos);
+  // Never bypassed: only tried again, so that a trusted certificate opens the page by itself.
+  EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(1));
   test::runPendingMessages();
+  runtime.navigate(kService);
+  EXPECT_EQ(view.retryWaiting(), std::nullopt);
 
   // Another site, a stopped navigation, a server's bad answer: the engine's page.
   runtime.log.clear();
@@ -184,6 +190,9 @@ TEST_F(WindowFeaturesTest, TheBarShowsWhereThePageIsWhileItIsNotTheServices) {
     bool openable;
   } cases[] = {
       {L"https://orvex.cloud/files/1", false, "", false, false},
+      // The service's own subdomains, by the public suffix list.
+      {L"https://www.orvex.cloud/inbox", false, "", false, false},
+      {L"http://www.orvex.cloud/inbox", true, "http://www.orvex.cloud", true, true},
       {L"http://plain.example/page", true, "http://plain.example", true, true},
       {L"https://other.example:8443/x?y", true, "https://other.example:8443", false, true},
       {L"http://orvex.localhost/index.html", false, "", false, false},
@@ -212,8 +221,10 @@ TEST_F(WindowFeaturesTest, TheBarShowsWhereThePageIsWhileItIsNotTheServices) {
   ASSERT_TRUE(launcher->waitForRecords(1, std::chrono::seconds(10)));
   EXPECT_EQ(launcher->records().at(0).targets,
             std::vector<std::string>{"https://other.example/deep/page"});
+  // Back to the last page of the service's site the window showed, not its start.
   SendMessageW(bar.backButton(), BM_CLICK, 0, 0);
-  EXPECT_EQ(count("WebView.Navigate https://orvex.cloud/"), 1u);
+  EXPECT_EQ(count("WebView.Navigate https://www.orvex.cloud/inbox"), 1u);
+  EXPECT_EQ(count("WebView.Navigate https://orvex.cloud/"), 0u);
   runtime.navigate(kService);
   EXPECT_FALSE(bar.isShown());
   EXPECT_EQ(runtime.bounds.top, 0);
@@ -333,8 +344,8 @@ TEST_F(WindowFeaturesTest, PageDialogsAreOursAndSettleOnceWithTheAnswer) {
        false, L""},
   };
   for (const auto& c : cases) {
-    // Each on a new document, so that no series builds up.
-    runtime.navigate(kService);
+    // Each on a new document the person went to, so that no series builds up.
+    runtime.navigateByPerson(kService);
     auto outcome =
         runtime.openScriptDialog(c.kind, L"https://orvex.cloud/page", L"Sure?", L"default");
     answerNextDialog(runtime, c.answer);
@@ -349,7 +360,7 @@ TEST_F(WindowFeaturesTest, PageDialogsAreOursAndSettleOnceWithTheAnswer) {
 }
 
 TEST_F(WindowFeaturesTest,
-       ASeriesOffersToStopAndStoppedDialogsAreAnsweredAtOnceUntilTheNextDocument) {
+       ASeriesOffersToStopAndStoppedDialogsAreAnsweredAtOnceUntilThePersonNavigates) {
   runtime.navigate(kService);
   bool offered = true;
   auto first = runtime.openScriptDialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT,
@@ -380,8 +391,13 @@ TEST_F(WindowFeaturesTest,
     EXPECT_TRUE(outcome->settled()) << kind;
     EXPECT_FALSE(outcome->accepted) << kind;
   }
-  // The next document starts afresh.
+  // The page's own next document is still stopped; the one the person goes to starts afresh.
   runtime.navigate(kService);
+  EXPECT_TRUE(runtime
+                  .openScriptDialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND_ALERT, L"https://orvex.cloud/",
+                                    L"reloaded")
+                  ->settled());
+  runtime.navigateByPerson(kService);
   auto fresh = runtime.openScriptDialog(COREWEBVIEW2_SCRIPT_DIALOG_KIND_CONFIRM,
                                         L"https://orvex.cloud/", L"again");
   answerNextDialog(runtime, [&](HWND d) { click(d, IDCANCEL); });

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "host/builtin/image_header.h"
 #include "tests/unit/bridge/reply_recorder.h"
@@ -51,13 +53,13 @@ Bytes jpegHead(std::uint16_t width, std::uint16_t height, bool withApp0 = true) 
                     0x01,
                     0x11,
                     0x00};
-  // Appended whole, not inserted from lists: the optimiser of the cross compiler misreads the
-  // latter as an overflow of the first two bytes.
+  // Appended a byte at a time: the cross compiler's optimiser, with the fortified copies,
+  // misreads a range insert after the first two bytes as an overflow.
   Bytes b;
-  b.reserve(start.size() + app0.size() + frame.size());
-  b.insert(b.end(), start.begin(), start.end());
-  if (withApp0) b.insert(b.end(), app0.begin(), app0.end());
-  b.insert(b.end(), frame.begin(), frame.end());
+  for (const Bytes* part : {&start, withApp0 ? &app0 : nullptr, &frame}) {
+    if (part == nullptr) continue;
+    for (std::uint8_t byte : *part) b.push_back(byte);
+  }
   return b;
 }
 
@@ -259,6 +261,55 @@ TEST(ImageCommands, ADocumentHoldsABoundedNumberOfImages) {
   EXPECT_TRUE(run(group, "new", pixel, "other").ok);
   ASSERT_TRUE(table.close("main", last.get<std::uint64_t>()));
   EXPECT_TRUE(run(group, "new", pixel).ok);
+}
+
+// Holds the worker's tasks until the test runs them: decodes under way, as a slow decoder or a
+// busy worker leaves them.
+class QueuedApp final : public AppHandle {
+ public:
+  const PermissionPolicy& policy() const override { std::abort(); }
+  void runAsync(std::move_only_function<void()> task) override { tasks.push_back(std::move(task)); }
+  void runAll() {
+    auto pending = std::move(tasks);
+    tasks.clear();
+    for (auto& task : pending) task();
+  }
+  std::vector<std::move_only_function<void()>> tasks;
+};
+
+TEST(ImageCommands, DecodesUnderWayCountTowardsTheLimitAndAreDroppedWithTheirDocument) {
+  ResourceTable table;
+  ImageCommands group(table, std::make_shared<SizedDecoder>());
+  QueuedApp app;
+  group.setup(app);
+  const Json bytes{{"bytes", bytesJson(pngHead(1, 1))}};
+  testing::ReplyRecorder recorder;
+  const auto ask = [&](std::string document) {
+    auto call = recorder.call("from_bytes", bytes);
+    call.webviewLabel = std::move(document);
+    EXPECT_TRUE(group.handle(std::move(call)));
+  };
+  for (std::size_t i = 0; i < kImageLimits.maxPerDocument; ++i) ask("main");
+  EXPECT_TRUE(recorder.outcomes.empty()) << "all decoding";
+  ask("main");
+  ASSERT_EQ(recorder.outcomes.size(), 1u);
+  EXPECT_EQ(recorder.outcomes[0].value, tooManyImagesMessage());
+  EXPECT_EQ(run(group, "new", Json{{"rgba", Bytes{1, 2, 3, 4}}, {"width", 1}, {"height", 1}}).value,
+            tooManyImagesMessage());
+
+  // The document goes before its decodes end: the next document has its own room, and none of
+  // them is kept for it.
+  table.forget("main");
+  ask("other");
+  app.runAll();
+  ASSERT_EQ(recorder.outcomes.size(), 2u + kImageLimits.maxPerDocument);
+  for (std::size_t i = 1; i <= kImageLimits.maxPerDocument; ++i) {
+    EXPECT_FALSE(recorder.outcomes[i].ok);
+    EXPECT_EQ(recorder.outcomes[i].value, documentGoneMessage());
+  }
+  EXPECT_TRUE(recorder.outcomes.back().ok) << "another document's decode is its own";
+  EXPECT_EQ(table.count("main"), 0u);
+  EXPECT_EQ(table.count("other"), 1u);
 }
 
 TEST(ImageCommands, ADecoderThatReadsMoreThanTheHeaderSaidIsNotBelieved) {

@@ -60,6 +60,39 @@ TEST(ResourceTable, ClosedIdsAreNeverGivenAgainAndADocumentsEntriesGoWithIt) {
   EXPECT_EQ(held.use_count(), 1);
 }
 
+TEST(ResourceTable, APlaceHeldCountsAtOnceAndGoesWithItsDocument) {
+  ResourceTable table;
+  table.add("main", ResourceKind::Image, std::make_shared<Picture>());
+  auto first = table.hold("main", ResourceKind::Image, 3);
+  auto second = table.hold("main", ResourceKind::Image, 3);
+  ASSERT_TRUE(first && second);
+  EXPECT_FALSE(table.hold("main", ResourceKind::Image, 3)) << "places held count to the limit";
+  EXPECT_TRUE(table.hold("main", ResourceKind::Menu, 1)) << "of their own kind only";
+  EXPECT_TRUE(table.hold("second", ResourceKind::Image, 1)) << "and their own owner";
+  EXPECT_EQ(table.count("main", ResourceKind::Image), 3u);
+
+  const auto filled = table.fill(std::move(*first), std::make_shared<Picture>(Picture{5}));
+  ASSERT_TRUE(filled);
+  EXPECT_EQ((*table.get<Picture>("main", *filled, ResourceKind::Image))->width, 5);
+  EXPECT_EQ(table.count("main", ResourceKind::Image), 3u);
+
+  // The document goes while its object is still being made: it is not kept for the next one.
+  table.forget("main");
+  EXPECT_EQ(table.count("main"), 0u);
+  auto late = std::make_shared<Picture>();
+  EXPECT_FALSE(table.fill(std::move(*second), late));
+  EXPECT_EQ(late.use_count(), 1) << "the table kept the late object";
+  EXPECT_EQ(table.count("main"), 0u);
+
+  // A place let go unfilled (the work failed) is free again.
+  {
+    auto unused = table.hold("main", ResourceKind::Image, 1);
+    ASSERT_TRUE(unused);
+    EXPECT_FALSE(table.hold("main", ResourceKind::Image, 1));
+  }
+  EXPECT_TRUE(table.hold("main", ResourceKind::Image, 1));
+}
+
 TEST(ResourcesCommands, CloseTakesTheCallersOwnIdOnce) {
   ResourceTable table;
   const auto id = table.add("main", ResourceKind::Image, std::make_shared<Picture>());

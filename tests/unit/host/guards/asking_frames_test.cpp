@@ -23,6 +23,7 @@ TEST(AskAnnouncement, OnlyAKnownKindAndASerialisedOriginAreTaken) {
       {"device-info\nhttps://meet.example", AskKind::DeviceInfo},
       {"clipboard\nhttps://a.example", AskKind::Clipboard},
       {"media-keys\nhttps://a.example", AskKind::MediaKeys},
+      {"dialog\nhttps://a.example", AskKind::Dialog},
       {"geolocation\nnull", std::nullopt},  // a sandboxed frame has nothing to be named by
       {"geolocation\n", std::nullopt},
       {"geolocation", std::nullopt},
@@ -108,6 +109,31 @@ TEST(AskingFrames, AFloodKeepsOnlyTheNewestAnnouncements) {
     ASSERT_EQ(taken(frames, AskKind::Media, t), "https://flood.example");
   }
   EXPECT_EQ(taken(frames, AskKind::Media, t), "page");
+}
+
+// A dialog's call reaches the host right after its announcement, before the frame's script goes
+// on: the newest announcement is the caller's, whatever was announced before it.
+TEST(AskingFrames, ACallBroughtAtOnceIsNamedByTheNewestAnnouncementAndLeavesNoneBehind) {
+  const auto t = Clock::now();
+  const auto lastOf = [](AskingFrames& frames, Clock::time_point now) {
+    const AskingOrigin who = frames.takeLast(AskKind::Dialog, now);
+    EXPECT_NE(who.certainty, Certainty::Ambiguous);
+    return who.certainty == Certainty::Announced ? who.origin : std::string("nobody");
+  };
+  AskingFrames frames;
+  // A frame that makes up calls, then the page's own.
+  for (int i = 0; i < 5; ++i) frames.announce({AskKind::Dialog, "https://ads.example"}, t);
+  frames.announce({AskKind::Geolocation, "https://maps.example"}, t);
+  frames.announce({AskKind::Dialog, "https://page.example"}, t + 1ms);
+  EXPECT_EQ(lastOf(frames, t + 2ms), "https://page.example");
+  EXPECT_EQ(lastOf(frames, t + 2ms), "nobody") << "the made-up calls were left to name another";
+  EXPECT_EQ(taken(frames, AskKind::Geolocation, t + 2ms), "https://maps.example")
+      << "other kinds are not used up";
+
+  // An announcement whose call the engine did not bring (a dialog it refused) names no later one.
+  frames.announce({AskKind::Dialog, "https://page.example"}, t);
+  EXPECT_EQ(lastOf(frames, t + AskingFrames::kImmediateLifetime + 1ms), "nobody");
+  EXPECT_EQ(lastOf(frames, t + AskingFrames::kImmediateLifetime + 1ms), "nobody");
 }
 
 }  // namespace

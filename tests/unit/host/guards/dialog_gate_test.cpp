@@ -7,7 +7,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(DialogGate, OffersToStopASeriesAndOnceStoppedHoldsUntilTheNextDocument) {
+TEST(DialogGate, OffersToStopASeriesAndOnceStoppedHoldsUntilThePersonNavigates) {
   const DialogGate::Clock::time_point t0{};
   DialogGate gate;
   EXPECT_FALSE(gate.offersToStop(t0)) << "a page's first dialog is an ordinary one";
@@ -21,7 +21,7 @@ TEST(DialogGate, OffersToStopASeriesAndOnceStoppedHoldsUntilTheNextDocument) {
   EXPECT_TRUE(gate.stopped());
   gate.closed(t0 + 3s, false);
   EXPECT_TRUE(gate.stopped()) << "stopping is not undone by a later dialog";
-  gate.newDocument();
+  gate.personNavigated();
   EXPECT_FALSE(gate.stopped());
   EXPECT_FALSE(gate.offersToStop(t0 + 3s));
 }

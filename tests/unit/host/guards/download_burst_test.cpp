@@ -13,7 +13,7 @@ TEST(DownloadBurst, OneDownloadIsAnnouncedByNameOnceQuiet) {
   DownloadBurst burst;
   EXPECT_FALSE(burst.due());
   EXPECT_FALSE(burst.take());
-  burst.finished("report.pdf", "/home/a/Downloads/report.pdf", t0);
+  burst.add("report.pdf", "/home/a/Downloads/report.pdf", t0);
   EXPECT_EQ(burst.due(), t0 + DownloadBurst::kQuiet);
   const auto announcement = burst.take();
   ASSERT_TRUE(announcement);
@@ -27,7 +27,7 @@ TEST(DownloadBurst, ABurstIsOneAnnouncementThatCountsItsDownloads) {
   const Clock::time_point t0{};
   DownloadBurst burst;
   for (int i = 0; i < 60; ++i) {
-    burst.finished("file-" + std::to_string(i), "/d/file-" + std::to_string(i), t0 + i * 100ms);
+    burst.add("file-" + std::to_string(i), "/d/file-" + std::to_string(i), t0 + i * 100ms);
   }
   EXPECT_EQ(burst.due(), t0 + DownloadBurst::kLongest)
       << "a steady stream is announced before it ends";
@@ -37,10 +37,24 @@ TEST(DownloadBurst, ABurstIsOneAnnouncementThatCountsItsDownloads) {
   EXPECT_EQ(announcement->body, "file-0, file-1, file-2 and 57 more");
   EXPECT_EQ(announcement->reveal, "/d/file-59");
 
-  burst.finished("a", "/d/a", t0 + 10s);
-  burst.finished("b", "/d/b", t0 + 11s);
+  burst.add("a", "/d/a", t0 + 10s);
+  burst.add("b", "/d/b", t0 + 11s);
   EXPECT_EQ(burst.due(), t0 + 11s + DownloadBurst::kQuiet) << "waits for quiet after the last";
   EXPECT_EQ(burst.take()->body, "a, b");
+}
+
+TEST(DownloadBurst, FailuresAreCountedInTheirOwnWords) {
+  const Clock::time_point t0{};
+  DownloadBurst burst(DownloadOutcome::Failed);
+  burst.add("a.bin", {}, t0);
+  EXPECT_EQ(burst.take()->summary, "Download failed") << "one";
+  burst.add("a.bin", {}, t0 + 1s);
+  burst.add("b.bin", {}, t0 + 2s);
+  const auto announcement = burst.take();
+  ASSERT_TRUE(announcement);
+  EXPECT_EQ(announcement->summary, "2 downloads failed") << "a burst, and still after a take";
+  EXPECT_EQ(announcement->body, "a.bin, b.bin");
+  EXPECT_EQ(announcement->reveal, "");
 }
 
 }  // namespace

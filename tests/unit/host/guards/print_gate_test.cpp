@@ -28,9 +28,11 @@ TEST(PrintGate, RefusesThePagesOwnPrintsForAWhileAfterACancelButNeverThePersons)
   gate.acted(t0 + 5s);
   EXPECT_TRUE(gate.admits(t0 + 5s + PrintGate::kActionLasts));
   EXPECT_FALSE(gate.admits(t0 + 5s + PrintGate::kActionLasts + 1ms));
-  // A later cancel starts the quiet time again.
+  // A later cancel starts the quiet time again, until the person navigates.
   gate.cancelled(t0 + 40s);
   EXPECT_FALSE(gate.admits(t0 + 41s));
+  gate.personNavigated();
+  EXPECT_TRUE(gate.admits(t0 + 41s));
 }
 
 }  // namespace

@@ -35,12 +35,30 @@ SavedGeometry zoomed(SavedGeometry geometry, double zoom) {
   return geometry;
 }
 
-Placement restored(std::optional<Point> position, Size size, bool maximized = false) {
-  return {.size = size, .position = position, .maximized = maximized, .restored = true};
+Placement restored(std::optional<Point> position, Size size, bool maximized = false,
+                   Size minimum = kMinimum) {
+  return {.size = size,
+          .minimum = minimum,
+          .position = position,
+          .maximized = maximized,
+          .restored = true};
 }
 
-Placement firstRun(std::optional<Point> position, Size size = {1280, 820}) {
-  return {.size = size, .position = position, .maximized = false, .restored = false};
+Placement firstRun(std::optional<Point> position, Size size = {1280, 820},
+                   Size minimum = kMinimum) {
+  return {.size = size,
+          .minimum = minimum,
+          .position = position,
+          .maximized = false,
+          .restored = false};
+}
+
+std::string described(const Placement& p) {
+  return std::to_string(p.size.width) + "x" + std::to_string(p.size.height) +
+         (p.position ? " at " + std::to_string(p.position->x) + "," + std::to_string(p.position->y)
+                     : std::string(" unplaced")) +
+         " min " + std::to_string(p.minimum.width) + "x" + std::to_string(p.minimum.height) +
+         (p.maximized ? " maximised" : "") + (p.restored ? " restored" : " first run");
 }
 
 // 1280 by 820 centred on the primary monitor's work area.
@@ -88,13 +106,13 @@ TEST(WindowPlacement, PutsTheWindowBackOnlyWhereItCanBeReached) {
       {"larger than every monitor", at(0, 0, 5000, 4000), both, x11, firstRun(kCentred)},
       // Mirrored monitors cover the same place: counted once, 40% of the window is on them.
       {"mostly off mirrored monitors", at(600, 0, 1000, 500), mirrored, x11,
-       firstRun(Point{0, 90})},
+       firstRun(Point{0, 90}, {1000, 820})},
       {"saved without a position: centred", sized(1000, 700), one, x11,
        restored(Point{460, 230}, {1000, 700})},
       {"no monitor known: the desktop places it", at(100, 80, 1000, 700), none, x11,
        firstRun(std::nullopt)},
-      {"a screen smaller than the window: its corner on it", std::nullopt, small, x11,
-       firstRun(Point{0, 0})},
+      {"a screen smaller than the first run's size: fitted to it", std::nullopt, small, x11,
+       firstRun(Point{0, 0}, {1024, 768})},
       {"Wayland: size and maximised, never a position", at(5000, 5000, 1000, 700, true), one,
        wayland, restored(std::nullopt, {1000, 700}, true)},
       {"Wayland: saved without a position", sized(1100, 750), one, wayland,
@@ -107,12 +125,7 @@ TEST(WindowPlacement, PutsTheWindowBackOnlyWhereItCanBeReached) {
     const Placement got =
         placementFor(c.saved, {.workAreas = c.workAreas, .positionsAreOurs = c.positionsAreOurs},
                      kMinimum, kFirstRun);
-    EXPECT_EQ(got, c.expected) << c.name << ": got " << got.size.width << "x" << got.size.height
-                               << (got.position ? " at " + std::to_string(got.position->x) + "," +
-                                                      std::to_string(got.position->y)
-                                                : std::string(" unplaced"))
-                               << (got.maximized ? " maximised" : "")
-                               << (got.restored ? " restored" : " first run");
+    EXPECT_EQ(got, c.expected) << c.name << ": got " << described(got);
   }
 }
 
@@ -128,6 +141,82 @@ TEST(WindowPlacement, AFirstRunPositionOfTheSettingsIsKeptWhereTheProgramPlacesW
   EXPECT_EQ(placementFor(std::nullopt, {.workAreas = {kPrimary}, .positionsAreOurs = true},
                          kMinimum, {.size = {640, 480}, .position = std::nullopt}),
             firstRun(Point{510, 280}, {900, 600}));
+}
+
+// A screen of few logical pixels (a small one, or a large one at a high scale) must still show
+// the whole window: the first size, the minimum and a restored size are fitted to its work area,
+// leaving the desktop's frame room.
+TEST(WindowPlacement, FitsTheWindowAndItsMinimumToTheWorkAreaItOpensOn) {
+  constexpr Rect kLaptop{0, 0, 1280, 800};
+  // 1600 by 1000 pixels at a scale of 2.
+  constexpr Rect kScaled{0, 0, 800, 500};
+  constexpr Size kTitleBar{16, 40};
+  constexpr Size kNoFrame{0, 0};
+  const struct {
+    const char* name;
+    std::optional<SavedGeometry> saved;
+    Rect workArea;
+    Size frame;
+    bool positionsAreOurs;
+    Placement expected;
+  } cases[] = {
+      {"first run on a 1280x800 screen", std::nullopt, kLaptop, kTitleBar, true,
+       firstRun(Point{0, 0}, {1264, 760})},
+      {"first run on a scaled screen", std::nullopt, kScaled, kTitleBar, true,
+       firstRun(Point{0, 0}, {784, 460}, {784, 460})},
+      {"first run where sizes are the outer frame's", std::nullopt, kScaled, kNoFrame, true,
+       firstRun(Point{0, 0}, {800, 500}, {800, 500})},
+      {"first run on Wayland's scaled screen", std::nullopt, kScaled, kTitleBar, false,
+       firstRun(std::nullopt, {784, 460}, {784, 460})},
+      {"saved for an unscaled screen, mostly off the scaled one", at(300, 200, 1000, 650), kScaled,
+       kTitleBar, true, firstRun(Point{0, 0}, {784, 460}, {784, 460})},
+      {"saved small: raised to the fitted minimum and moved on", at(50, 20, 700, 450), kScaled,
+       kTitleBar, true, restored(Point{0, 0}, {784, 460}, false, {784, 460})},
+      {"saved larger than the screen: fitted and moved on", at(100, 100, 1200, 900), kLaptop,
+       kNoFrame, true, restored(Point{80, 0}, {1200, 800})},
+      {"saved fitting as it is: left where it was", at(100, 50, 1000, 700), kLaptop, kTitleBar,
+       true, restored(Point{100, 50}, {1000, 700})},
+      {"Wayland: saved larger than the scaled screen", sized(1000, 700), kScaled, kTitleBar, false,
+       restored(std::nullopt, {784, 460}, false, {784, 460})},
+  };
+  for (const auto& c : cases) {
+    const Placement got = placementFor(
+        c.saved,
+        {.workAreas = {c.workArea}, .positionsAreOurs = c.positionsAreOurs, .frame = c.frame},
+        kMinimum, kFirstRun);
+    EXPECT_EQ(got, c.expected) << c.name << ": got " << described(got);
+  }
+}
+
+TEST(KeptGeometry, ReplacesWhatTheFileHeldOnlyWithWhatThePersonChanged) {
+  const SavedGeometry onFile = at(300, 200, 1000, 650);
+  // The same file's window, fitted to a scaled screen.
+  const SavedGeometry fitted = at(0, 0, 784, 460);
+  const struct {
+    const char* name;
+    std::optional<SavedGeometry> onFile;
+    SavedGeometry asShown;
+    SavedGeometry now;
+    SavedGeometry expected;
+  } cases[] = {
+      {"left as it was shown", onFile, fitted, fitted, onFile},
+      {"shown as the file has it, then moved", onFile, onFile, at(310, 200, 1000, 650),
+       at(310, 200, 1000, 650)},
+      {"moved", onFile, fitted, at(10, 0, 784, 460), at(10, 0, 784, 460)},
+      {"resized", onFile, fitted, at(0, 0, 700, 450), at(0, 0, 700, 450)},
+      {"squeezed by the desktop as it appeared", onFile, at(0, 0, 1000, 470), at(0, 0, 1000, 470),
+       onFile},
+      {"only maximised", onFile, fitted, at(0, 0, 784, 460, true), at(300, 200, 1000, 650, true)},
+      {"un-maximised", at(300, 200, 1000, 650, true), at(0, 0, 784, 460, true), fitted, onFile},
+      {"only zoomed", onFile, fitted, zoomed(fitted, 1.5), zoomed(onFile, 1.5)},
+      {"nothing on file: what it is", std::nullopt, fitted, fitted, fitted},
+      {"Wayland: left as it was shown", sized(1000, 650), sized(784, 460), sized(784, 460),
+       sized(1000, 650)},
+      {"Wayland: resized", sized(1000, 650), sized(784, 460), sized(700, 400), sized(700, 400)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(keptGeometry(c.onFile, c.asShown, c.now), c.expected) << c.name;
+  }
 }
 
 TEST(WindowGeometryText, ReadsBackWhatItWrote) {
