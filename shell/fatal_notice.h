@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace orvex {
@@ -8,6 +9,10 @@ namespace orvex {
 // the graphical subsystem started from the desktop has none. With a stream (a terminal, a test)
 // it does nothing, so that nothing waits for a click.
 void showFatalNotice(std::string_view message);
+
+// What a person reads of a fatal error's `message`: what failed and what they can do about it, in
+// words for them. Where it happened in the code is never part of it.
+std::string fatalNoticeText(std::string_view message);
 
 #ifdef _WIN32
 // Whether the process has a standard error stream to write to.

@@ -12,7 +12,7 @@ bool hasErrorStream() {
 
 void showFatalNotice(std::string_view message) {
   if (hasErrorStream()) return;
-  MessageBoxW(nullptr, host::win::widen(message).c_str(), L"Orvex",
+  MessageBoxW(nullptr, host::win::widen(fatalNoticeText(message)).c_str(), L"Orvex",
               MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TASKMODAL);
 }
 

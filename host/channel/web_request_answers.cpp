@@ -34,6 +34,8 @@ std::string_view reasonPhrase(int status) {
       return "OK";
     case 204:
       return "No Content";
+    case 403:
+      return "Forbidden";
     case 404:
       return "Not Found";
     default:
@@ -70,12 +72,20 @@ RequestOwner WebRequestAnswers::ownerOf(std::string_view url) const {
 }
 
 bool WebRequestAnswers::readsBody(const WebRequest& request) const {
-  return ownerOf(request.url) == RequestOwner::CommandChannel &&
+  return request.fromDocument && ownerOf(request.url) == RequestOwner::CommandChannel &&
          CommandChannel::admits(request.method, headerValue(request.headers, "Origin"));
 }
 
 void WebRequestAnswers::answer(WebRequest request, Respond respond) {
-  switch (ownerOf(request.url)) {
+  const RequestOwner owner = ownerOf(request.url);
+  if (owner != RequestOwner::Network && !request.fromDocument) {
+    respond(WebAnswer{.status = 403,
+                      .reason = std::string(reasonPhrase(403)),
+                      .headers = {{"Cache-Control", "no-store"}},
+                      .body = {}});
+    return;
+  }
+  switch (owner) {
     case RequestOwner::Network:
       return;
     case RequestOwner::LocalOrigin: {

@@ -25,6 +25,9 @@ struct WebRequest {
   HeaderList headers;
   std::optional<std::string> body;
   bool bodyOverLimit = false;
+  // False for a request of a service or shared worker, which the engine raises in every web
+  // view of the process: it is no window's, and no call of any.
+  bool fromDocument = true;
 };
 
 // What a web view sends back in place of the network's answer.
@@ -64,7 +67,8 @@ class WebRequestAnswers {
 
   // Answers a request of ours exactly once: at once for the local origin, and for a call
   // possibly later, from whichever thread settles it. A request that is not ours is answered
-  // with nothing at all (the engine lets it go on).
+  // with nothing at all (the engine lets it go on); one of ours that no document made is
+  // refused, unread and never routed.
   void answer(WebRequest request, Respond respond);
 
   // The address patterns an engine pauses requests for, with `*` standing for any rest.

@@ -257,7 +257,10 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
       state->resources.forget(label);
       state->menus.forgetOwner(label);
     };
-    options.windowAction = [slot](WindowAction action) { return perform(*slot, action); };
+    options.windowAction = [slot](WindowAction action) -> win::KeyWork {
+      if (!slot->view || !win::takesWindowAction(action, slot->findBar.get())) return {};
+      return [slot, action] { perform(*slot, action); };
+    };
     options.menuKey = [state, label = settings.label](const Accelerator& pressed) {
       return state->menus.key(label, pressed);
     };

@@ -1,5 +1,7 @@
 #include "host/win/main_window.h"
 
+#include <utility>
+
 #include "host/win/dpi.h"
 #include "host/win/taskbar_badge.h"
 #include "host/win/text.h"
@@ -217,6 +219,10 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (minimized_) {
         minimized_ = false;
         if (events_.shown) events_.shown(true);
+        if (events_.resized) events_.resized(LOWORD(lParam), HIWORD(lParam));
+        // Activated while minimized, the window gave the keyboard to no one.
+        if (GetActiveWindow() == window_) keyboardReturns();
+        return 0;
       }
       if (events_.resized) events_.resized(LOWORD(lParam), HIWORD(lParam));
       return 0;
@@ -224,7 +230,12 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (events_.moved) events_.moved();
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE && events_.activated) events_.activated();
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        keyboardLeaves();
+      } else if (HIWORD(wParam) == 0) {
+        // Minimized, nothing can take the keyboard until the window is restored.
+        keyboardReturns();
+      }
       return 0;
     // Acted on when let go, as the system's own browser command is; the press is taken too.
     case WM_XBUTTONDOWN:
@@ -268,6 +279,28 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return DefWindowProcW(window_, message, wParam, lParam);
   }
+}
+
+void MainWindow::keyboardLeaves() {
+  HWND focus = GetFocus();
+  DWORD process = 0;
+  // The engine's windows in the window belong to its own process: the page had the keyboard.
+  if (focus != nullptr && focus != window_ && IsChild(window_, focus) &&
+      GetWindowThreadProcessId(focus, &process) != 0 && process == GetCurrentProcessId()) {
+    focusOnLeave_ = focus;
+  } else {
+    focusOnLeave_ = nullptr;
+  }
+}
+
+void MainWindow::keyboardReturns() {
+  HWND control = std::exchange(focusOnLeave_, nullptr);
+  if (control != nullptr && IsWindow(control) && IsChild(window_, control) &&
+      IsWindowVisible(control) && IsWindowEnabled(control)) {
+    SetFocus(control);
+    return;
+  }
+  if (events_.activated) events_.activated();
 }
 
 void MainWindow::fillSizeLimits(MINMAXINFO& limits) const {

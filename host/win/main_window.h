@@ -25,7 +25,9 @@ struct WindowEvents {
   std::function<void()> moved = {};
   // Minimized (false), or shown again after being minimized (true).
   std::function<void(bool visible)> shown;
-  // The window became the active one; the keyboard focus belongs in its web view.
+  // The keyboard comes back to the window (activated, or restored while active) and none of the
+  // window's own controls had it when it left: the keyboard belongs in its web view. Not raised
+  // while the window is minimized.
   std::function<void()> activated;
   // The user asked to close the window; it is destroyed right after this returns.
   std::function<void()> closing;
@@ -77,6 +79,8 @@ class MainWindow {
   LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void fillSizeLimits(MINMAXINFO& limits) const;
   void followNormalFrame();
+  void keyboardLeaves();
+  void keyboardReturns();
 
   WindowSettings settings_;
   IconHandle icon_;
@@ -87,6 +91,9 @@ class MainWindow {
   UINT taskbarButtonCreated_ = 0;
   HWND window_ = nullptr;
   bool minimized_ = false;
+  // The control of the window's own (the find bar's field) that had the keyboard when the window
+  // was last deactivated; none: the page had it.
+  HWND focusOnLeave_ = nullptr;
   // Whether the placement asks show() to maximise; once shown, the window itself says.
   bool startMaximized_ = false;
   bool shown_ = false;

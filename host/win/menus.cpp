@@ -7,6 +7,7 @@
 #include "host/builtin/predefined_item.h"
 #include "host/win/native.h"
 #include "host/win/text.h"
+#include "host/win/tray_menu.h"
 #include "host/win/ui_thread.h"
 
 namespace orvex::host::win {
@@ -14,11 +15,7 @@ namespace {
 
 // A page's text as a menu shows it: "&" would mark the next letter as the item's mnemonic.
 std::wstring menuText(const MenuEntry& entry) {
-  std::string text;
-  for (char c : entry.text) {
-    text += c;
-    if (c == '&') text += '&';
-  }
+  std::string text = menuItemText(entry.text);
   if (const auto accelerator = parseAccelerator(entry.accelerator);
       accelerator && !entry.accelerator.empty()) {
     text += '\t';
@@ -204,8 +201,9 @@ bool Menus::popup(std::string_view label, std::shared_ptr<MenuSource> menu,
       release(drawn);
     }
   };
+  // The popup's loop waits for the person: outside the queue of tasks, whose replies go on.
   if (ui_ != nullptr) {
-    ui_->post(std::move(show));
+    ui_->runModal(std::move(show));
   } else {
     show();
   }
@@ -242,15 +240,14 @@ void Menus::command(std::string_view label, WORD command) {
   dispatch(label, *source, chosen);
 }
 
-bool Menus::key(std::string_view label, const Accelerator& pressed) {
+std::function<void()> Menus::key(std::string_view label, const Accelerator& pressed) {
   auto found = bars_.find(label);
-  if (found == bars_.end()) return false;
+  if (found == bars_.end()) return {};
   const auto source = found->second.source;
   const auto layout = source->layout();
   const MenuEntry* entry = acceleratedEntry(layout, pressed);
-  if (entry == nullptr || entry->kind == MenuEntry::Kind::Predefined) return false;
-  source->choose(entry->id);
-  return true;
+  if (entry == nullptr || entry->kind == MenuEntry::Kind::Predefined) return {};
+  return [source, id = entry->id] { source->choose(id); };
 }
 
 void Menus::perform(std::string_view label, std::string_view predefined) {
@@ -307,7 +304,7 @@ void Menus::perform(std::string_view label, std::string_view predefined) {
         MessageBoxW(handle, text.c_str(), title.c_str(), MB_OK);
       };
       if (ui_ != nullptr) {
-        ui_->post(std::move(about));
+        ui_->runModal(std::move(about));
       } else {
         about();
       }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,8 +41,9 @@ class Menus : public MenuSurfaces {
 
   // A WM_COMMAND of the window `label`'s menu bar.
   void command(std::string_view label, WORD command);
-  // A key pressed while the window's page has the keyboard; whether its menu bar took it.
-  bool key(std::string_view label, const Accelerator& pressed);
+  // A key pressed while the window's page has the keyboard: what its menu bar does for it, to be
+  // done once the key is answered; empty when the bar does not take it.
+  std::function<void()> key(std::string_view label, const Accelerator& pressed);
   // Does what a predefined item does, on the window `label`.
   void perform(std::string_view label, std::string_view predefined);
 

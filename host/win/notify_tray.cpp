@@ -57,6 +57,13 @@ class TaskbarIcon : public NativeTrayIcon {
     return Shell_NotifyIconW(NIM_SETVERSION, &data) != FALSE;
   }
 
+  // The taskbar came back, or was only made again (a new scale, a theme): an icon that survived
+  // refuses a second add and is only brought up to date; one that went is added again.
+  void taskbarBack() {
+    NOTIFYICONDATAW data = full();
+    if (!Shell_NotifyIconW(NIM_MODIFY, &data)) add();
+  }
+
   void setIcon(std::shared_ptr<const Image> icon) override {
     look_.icon = std::move(icon);
     makeIcon();
@@ -174,6 +181,8 @@ bool NotifyTray::State::open() {
                            nullptr, GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr) return false;
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  // Run with more rights than the taskbar, the window would never hear that it came back.
+  ChangeWindowMessageFilterEx(window, taskbarCreated, MSGFLT_ALLOW, nullptr);
   return true;
 }
 
@@ -181,7 +190,7 @@ LRESULT CALLBACK NotifyTray::State::procedure(HWND window, UINT message, WPARAM 
                                               LPARAM lParam) {
   auto* state = reinterpret_cast<State*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (state != nullptr && message == state->taskbarCreated) {
-    for (const auto& [id, icon] : state->icons) icon->add();
+    for (const auto& [id, icon] : state->icons) icon->taskbarBack();
     return 0;
   }
   if (state != nullptr && message == kCallbackMessage) {

@@ -139,9 +139,10 @@ void ScriptDialogs::opening(ICoreWebView2ScriptDialogOpeningEventArgs* args) {
     }
     pending->settle(answer.accepted, answer.text);
   };
-  // Shown from the event loop, so that the engine's event returns at once.
+  // Shown from the event loop, so that the engine's event returns at once; outside the queue of
+  // tasks, whose replies go on while the dialog waits.
   if (ui_ != nullptr) {
-    ui_->post(std::move(show));
+    ui_->runModal(std::move(show));
   } else {
     show();
   }

@@ -13,6 +13,15 @@ constexpr std::size_t kMaxCommands = 4096;
 
 }  // namespace
 
+std::string menuItemText(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    shown += c;
+    if (c == '&') shown += '&';
+  }
+  return shown;
+}
+
 PopupMenu::PopupMenu(const std::vector<MenuEntry>& entries) : menu_(CreatePopupMenu()) {
   if (menu_ != nullptr) fill(menu_, entries, 0);
 }
@@ -34,7 +43,7 @@ void PopupMenu::fill(HMENU menu, const std::vector<MenuEntry>& entries, int dept
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
       continue;
     }
-    std::wstring text = widen(entry.text);
+    std::wstring text = widen(menuItemText(entry.text));
     // The popup shows what follows a tab at the right edge, where accelerators are drawn.
     if (!entry.accelerator.empty()) text += L"\t" + widen(entry.accelerator);
     UINT flags = MF_STRING | (entry.enabled ? MF_ENABLED : MF_GRAYED);

@@ -4,11 +4,17 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/builtin/menu_layout.h"
 
 namespace orvex::host::win {
+
+// A page's text as a menu item shows it: a single "&" would mark the next letter as the item's
+// mnemonic, so each is doubled.
+std::string menuItemText(std::string_view text);
 
 // A popup menu drawn from a menu's layout, as a tray icon shows it; destroyed with the object.
 // Its commands are numbered from 1 in the order of the entries.

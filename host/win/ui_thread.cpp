@@ -6,6 +6,7 @@ namespace orvex::host::win {
 namespace {
 
 constexpr UINT kRunTasks = WM_APP + 1;
+constexpr UINT kRunModal = WM_APP + 2;
 constexpr UINT_PTR kSweepTimer = 1;
 constexpr wchar_t kClassName[] = L"OrvexUiThread";
 
@@ -15,6 +16,11 @@ LRESULT CALLBACK UiThread::procedure(HWND window, UINT message, WPARAM wParam, L
   auto* self = reinterpret_cast<UiThread*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self != nullptr && (message == kRunTasks || (message == WM_TIMER && wParam == kSweepTimer))) {
     self->runQueued();
+    if (message == WM_TIMER) self->runOneModal();
+    return 0;
+  }
+  if (self != nullptr && message == kRunModal) {
+    self->runOneModal();
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -39,8 +45,10 @@ UiThread::~UiThread() {
   SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
   DestroyWindow(window_);
   std::deque<Task> dropped;
+  std::deque<Task> droppedModal;
   std::lock_guard held(lock_);
   dropped.swap(tasks_);
+  droppedModal.swap(modal_);
 }
 
 void UiThread::post(Task task) {
@@ -50,15 +58,60 @@ void UiThread::post(Task task) {
   if (!wakePosted_) wakePosted_ = PostMessageW(window_, kRunTasks, 0, 0) != FALSE;
 }
 
+void UiThread::runModal(Task task) {
+  std::lock_guard held(lock_);
+  modal_.push_back(std::move(task));
+  // Refused, the work still waits: the timer starts it.
+  PostMessageW(window_, kRunModal, 0, 0);
+}
+
+// One task at a time, taken from the front as it starts, so that a task posted while one runs
+// waits for it. A wake-up that comes inside a running task's modal loop runs nothing: the outer
+// round goes on once that task ends. A round runs the tasks that were there when it began; those
+// posted meanwhile have a wake-up of their own, so that the loop's messages are not starved.
 void UiThread::runQueued() {
-  std::deque<Task> now;
+  if (running_) {
+    // This wake-up is spent: the round that runs posts another if tasks are left.
+    std::lock_guard held(lock_);
+    wakePosted_ = false;
+    return;
+  }
+  struct Running {
+    bool& flag;
+    explicit Running(bool& f) : flag(f) { flag = true; }
+    ~Running() { flag = false; }
+  } running(running_);
+  std::size_t waiting = 0;
   {
     std::lock_guard held(lock_);
-    now.swap(tasks_);
+    waiting = tasks_.size();
     wakePosted_ = false;
   }
-  // A task may post more; they run at the next wake-up.
-  for (Task& task : now) task();
+  for (; waiting > 0; --waiting) {
+    Task next;
+    {
+      std::lock_guard held(lock_);
+      if (tasks_.empty()) break;
+      next = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    next();
+  }
+  std::lock_guard held(lock_);
+  if (!tasks_.empty() && !wakePosted_) {
+    wakePosted_ = PostMessageW(window_, kRunTasks, 0, 0) != FALSE;
+  }
+}
+
+void UiThread::runOneModal() {
+  Task next;
+  {
+    std::lock_guard held(lock_);
+    if (modal_.empty()) return;
+    next = std::move(modal_.front());
+    modal_.pop_front();
+  }
+  next();
 }
 
 }  // namespace orvex::host::win

@@ -162,7 +162,17 @@ void FailedLoads::show(const UnreachablePage& page) {
   if (!webview_) return;
   showing_ = true;
   ourPage_.reset();
-  webview_->NavigateToString(widen(unreachablePage(page)).c_str());
+  std::wstring shown = widen(unreachablePage(page));
+  // The engine takes at most 2 MiB of content, and a page may have made its address nearly that
+  // long: the page then names the service's origin, and Retry goes there.
+  constexpr std::size_t kMaxContentBytes = 2 * 1024 * 1024;
+  if (shown.size() * sizeof(wchar_t) > kMaxContentBytes) {
+    const std::string origin = originOf(std::string(page.address)) + "/";
+    UnreachablePage shorter = page;
+    shorter.address = origin;
+    shown = widen(unreachablePage(shorter));
+  }
+  webview_->NavigateToString(shown.c_str());
 }
 
 void FailedLoads::retryAfter(std::chrono::seconds delay) {

@@ -4,6 +4,25 @@
 
 namespace orvex::host::win {
 
+bool takesWindowAction(WindowAction action, const FindBar* bar) {
+  switch (action) {
+    case WindowAction::FindOpen:
+    case WindowAction::FindNext:
+    case WindowAction::FindPrevious:
+      return bar != nullptr;
+    case WindowAction::FindClose:
+      return bar != nullptr && bar->isOpen();
+    case WindowAction::Back:
+    case WindowAction::Forward:
+    case WindowAction::Reload:
+    case WindowAction::ZoomIn:
+    case WindowAction::ZoomOut:
+    case WindowAction::ZoomReset:
+      return true;
+  }
+  return false;
+}
+
 bool performWindowAction(WindowAction action, WebView& view, FindBar* bar) {
   switch (action) {
     case WindowAction::FindOpen:

@@ -12,4 +12,8 @@ namespace orvex::host::win {
 // keys go on to the engine where there is no bar.
 bool performWindowAction(WindowAction action, WebView& view, FindBar* bar);
 
+// Whether performWindowAction would take `action` now, without doing it: a key the engine waits
+// on is answered first and acted on after.
+bool takesWindowAction(WindowAction action, const FindBar* bar);
+
 }  // namespace orvex::host::win

@@ -106,6 +106,23 @@ TEST(WindowsHostilePage, AFloodOfWrongKeysWritesFewLines) {
   EXPECT_THAT(written, ::testing::Not(HasSubstr("guess")));
 }
 
+// Every message of a flood is a request the engine pauses for the host, and every one is answered;
+// the call after it still settles, well before the run's own time runs out.
+TEST(WindowsHostilePage, AFloodOfMessagesLeavesTheChannelAnswering) {
+  ChromiumHarness browser(kRemote, {{kRemote, {.body = "<!doctype html><title>remote</title>"}}});
+  ::testing::internal::CaptureStderr();
+  const std::string outcome = browser.run(
+      "for (let i = 0; i < 20000; i++) {"
+      "  document.dispatchEvent(new CustomEvent('orvex-bridge:invoke', {detail: "
+      "    JSON.stringify({id: i, cmd: 'greet', args: {}, key: 'guess'})}));"
+      "}"
+      "return await __HOST__.core.invoke('plugin:app|version').catch(e => e);",
+      kSlowCall);
+  (void)::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(outcome, Eq(R"("Command plugin:app|version not allowed by ACL")"));
+  EXPECT_THAT(aliveOutcome(browser), Eq(R"("Command plugin:app|version not allowed by ACL")"));
+}
+
 TEST(WindowsHostilePage, ListenersGoWithTheDocumentThatRegisteredThem) {
   ChromiumHarness browser(kLocal);
   ASSERT_THAT(browser.run("await __HOST__.event.listen('secret', () => {});"

@@ -365,5 +365,54 @@ TEST(WindowsPageSide, DroppedFilesReachThePagesUploadAreasAndTheHostWhereverThey
   }
 }
 
+// A frame of another origin over the top of a service page, which notes to its parent whether
+// the default of each drop on it was prevented.
+constexpr char kFramingPage[] = R"(<!doctype html><body style="margin:0">
+<iframe id=inner src="https://frames.example/drop-frame"
+        style="position:fixed;left:0;top:0;width:400px;height:300px;border:0"></iframe>
+<script>window.fromFrame = []; addEventListener('message', e => fromFrame.push(e.data));</script>)";
+constexpr char kDropFrame[] = R"(<!doctype html><body style="margin:0;height:100vh">
+<script>addEventListener('drop', e => parent.postMessage(['drop', e.defaultPrevented], '*'));
+</script>)";
+
+// The relay runs in every frame, as the Windows engine runs the document-start scripts: a file
+// dropped on a frame has its default prevented there too, so that the engine never loads it in
+// place of the page, and the host hears nothing of a frame's drags.
+TEST(WindowsPageSide, FilesDroppedOnAFrameOfAnotherOriginAreNeverLoadedInPlaceOfThePage) {
+  host::TempFolder folder;
+  std::ofstream(folder / "report.txt") << "text";
+  auto pages = servedPages();
+  pages.emplace("https://orvex.cloud/framing", ServedPage{.body = kFramingPage});
+  pages.emplace("https://frames.example/drop-frame", ServedPage{.body = kDropFrame});
+  ChromiumHarness browser(kRemote, std::move(pages));
+  const auto relay = browser.standIn().pageCommand("Page.addScriptToEvaluateOnNewDocument",
+                                                   {{"source", recordingRelay()}});
+  ASSERT_TRUE(relay) << relay.error();
+  ASSERT_TRUE(browser.visit("https://orvex.cloud/framing"));
+  // The frame runs in a process of its own, which the test's script does not reach at its
+  // start: it is put there once the frame is in.
+  std::expected<Json, std::string> inFrame = std::unexpected(std::string("not yet"));
+  for (int tries = 0; tries < 200 && !inFrame; ++tries) {
+    if (tries > 0) std::this_thread::sleep_for(50ms);
+    inFrame = browser.standIn().evaluateInFrame("https://frames.example/",
+                                                recordingRelay() + "; 'relay in place'");
+  }
+  ASSERT_TRUE(inFrame) << inFrame.error();
+  // The frame takes the pointer once it has been drawn.
+  const std::string drawn =
+      "await new Promise(done => requestAnimationFrame(() => requestAnimationFrame(done)));";
+  ASSERT_TRUE(browser.standIn().evaluateInFrame("https://frames.example/",
+                                                "(async () => { " + drawn + " return 1; })()"));
+  ASSERT_EQ(browser.run(drawn + " return 1;"), "1");
+  browser.dropFiles("#inner", {(folder / "report.txt").string()});
+  const std::string expected = R"([[["drop",true]],0,"/framing"])";
+  std::string outcome;
+  for (int tries = 0; tries < 200 && outcome != expected; ++tries) {
+    if (tries > 0) std::this_thread::sleep_for(50ms);
+    outcome = browser.run("return [fromFrame, relayed.length, location.pathname];");
+  }
+  EXPECT_THAT(outcome, Eq(expected));
+}
+
 }  // namespace
 }  // namespace orvex::testing

@@ -156,6 +156,58 @@ TEST_F(MainWindowTest, ClosingDestroysTheWindowAndReportsIt) {
   EXPECT_EQ(destroyed, 1);
 }
 
+// The keyboard goes back where it was when the window was left: to a control of the window's
+// own that had it, else into the page, and never while the window is minimized.
+TEST(MainWindowFocus, TheKeyboardGoesBackToTheControlThatHadItElseIntoThePage) {
+  int intoThePage = 0;
+  auto created = MainWindow::create(generateContext().settings.windows.at(0), defaultWindowIcon(),
+                                    {.resized = nullptr,
+                                     .shown = nullptr,
+                                     .activated = [&] { ++intoThePage; },
+                                     .closing = nullptr,
+                                     .destroyed = nullptr});
+  ASSERT_TRUE(created.has_value()) << created.error();
+  std::unique_ptr<MainWindow> window = std::move(*created);
+  const HWND handle = window->handle();
+  window->show();
+  // Stands for the find bar's field.
+  HWND field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, handle,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(field, nullptr);
+  HWND elsewhere = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100,
+                                   100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(elsewhere, nullptr);
+  const auto awayAndBack = [&] {
+    SetActiveWindow(elsewhere);
+    EXPECT_NE(GetActiveWindow(), handle);
+    SetActiveWindow(handle);
+    EXPECT_EQ(GetActiveWindow(), handle);
+  };
+
+  SetActiveWindow(handle);
+  SetFocus(field);
+  ASSERT_EQ(GetFocus(), field);
+  intoThePage = 0;
+  awayAndBack();
+  EXPECT_EQ(GetFocus(), field) << "the field had the keyboard";
+  EXPECT_EQ(intoThePage, 0);
+
+  // Nothing of the window's own had it (the page's windows are the engine's): into the page.
+  SetFocus(handle);
+  awayAndBack();
+  EXPECT_EQ(intoThePage, 1);
+
+  // Activated while minimized, nothing takes the keyboard; restored, the page does.
+  ShowWindow(handle, SW_MINIMIZE);
+  intoThePage = 0;
+  SendMessageW(handle, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, TRUE), 0);
+  EXPECT_EQ(intoThePage, 0);
+  ShowWindow(handle, SW_RESTORE);
+  SetActiveWindow(handle);
+  EXPECT_GE(intoThePage, 1);
+  DestroyWindow(elsewhere);
+}
+
 // Full screen through the window's own style and place, as the menu's item and the settings ask.
 class FullScreen : public MainWindowTest {
  protected:

@@ -44,14 +44,25 @@ TEST(NotifyTray, IconsAreAddedChangedRemovedAndAddedAgainWhenTheTaskbarComesBack
   (*icon)->setVisible(false);
   (*icon)->setIcon(nullptr);
   (*icon)->setTitle("no call for this");
+  EXPECT_THAT(taskbar.icons, ElementsAre(1u));
   const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
-  DWORD_PTR result = 0;
-  ASSERT_NE(
-      SendMessageTimeoutW(HWND_BROADCAST, taskbarCreated, 0, 0, SMTO_ABORTIFHUNG, 5000, &result),
-      0);
+  const auto broadcast = [&] {
+    DWORD_PTR result = 0;
+    ASSERT_NE(
+        SendMessageTimeoutW(HWND_BROADCAST, taskbarCreated, 0, 0, SMTO_ABORTIFHUNG, 5000, &result),
+        0);
+  };
+  // Made again with the icon still there: brought up to date, not added twice.
+  broadcast();
+  // Started again, without the icon: added again.
+  taskbar.restart();
+  broadcast();
+  EXPECT_THAT(taskbar.icons, ElementsAre(1u));
   icon->reset();
-  EXPECT_THAT(taskbar.calls, ElementsAre(NIM_ADD, NIM_SETVERSION, NIM_MODIFY, NIM_MODIFY,
-                                         NIM_MODIFY, NIM_ADD, NIM_SETVERSION, NIM_DELETE));
+  EXPECT_TRUE(taskbar.icons.empty());
+  EXPECT_THAT(taskbar.calls,
+              ElementsAre(NIM_ADD, NIM_SETVERSION, NIM_MODIFY, NIM_MODIFY, NIM_MODIFY, NIM_MODIFY,
+                          NIM_MODIFY, NIM_ADD, NIM_SETVERSION, NIM_DELETE));
   for (HWND from : taskbar.from) EXPECT_EQ(from, tray.window());
 }
 
@@ -116,11 +127,14 @@ TEST(PopupMenu, DrawsTheLayoutAndTellsWhichEntryACommandIs) {
   auto more = entry(8, MenuEntry::Kind::Submenu, "More");
   more.children.push_back(entry(9, MenuEntry::Kind::Plain, "About"));
   const PopupMenu popup({entry(5, MenuEntry::Kind::Plain, "Open"),
-                         entry(6, MenuEntry::Kind::Separator, ""), muted, off, more});
+                         entry(6, MenuEntry::Kind::Separator, ""), muted, off, more,
+                         entry(10, MenuEntry::Kind::Plain, "Save & quit")});
   HMENU menu = popup.handle();
   ASSERT_NE(menu, nullptr);
-  ASSERT_EQ(GetMenuItemCount(menu), 5);
+  ASSERT_EQ(GetMenuItemCount(menu), 6);
   EXPECT_EQ(textOf(menu, 0), L"Open");
+  // Shown as written, with no letter underlined.
+  EXPECT_EQ(textOf(menu, 5), L"Save && quit");
   EXPECT_TRUE(GetMenuState(menu, 1, MF_BYPOSITION) & MF_SEPARATOR);
   EXPECT_TRUE(GetMenuState(menu, 2, MF_BYPOSITION) & MF_CHECKED);
   EXPECT_EQ(textOf(menu, 3), L"Off\tCtrl+O");

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,63 @@ TEST(UiThread, EveryTaskFromAWorkerRunsOnTheLoopsThreadInOrder) {
   ASSERT_EQ(ran.size(), static_cast<std::size_t>(kTasks));
   for (int i = 0; i < kTasks; ++i) ASSERT_EQ(ran[i], i);
   EXPECT_EQ(elsewhere, 0);
+}
+
+// What a dialog or a popup menu does while it waits for the person: it runs the thread's
+// messages itself, for a while.
+void runModalLoop(int rounds) {
+  for (int round = 0; round < rounds; ++round) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    runPendingMessages();
+  }
+}
+
+// Enough rounds of the loop for a task posted now to have run, its wake-up refused or not.
+void runLoopAWhile() {
+  for (int round = 0; round < 3; ++round) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, UiThread::kSweepMilliseconds + 100, QS_ALLINPUT);
+    runPendingMessages();
+  }
+}
+
+// A task that runs a modal loop does not let the queue in behind it: the tasks posted before and
+// during its loop run after it, in order, from the outer loop.
+TEST(UiThread, ATaskThatRunsAModalLoopHoldsTheRestInOrderUntilItEnds) {
+  auto ui = UiThread::create();
+  ASSERT_NE(ui, nullptr);
+  std::vector<std::string> ran;
+  ui->post([&] {
+    ran.push_back("dialog shown");
+    ui->post([&] { ran.push_back("posted during the dialog"); });
+    std::thread([&] { ui->post([&] { ran.push_back("posted by a worker"); }); }).join();
+    runModalLoop(UiThread::kSweepMilliseconds / 20 + 10);
+    ran.push_back("dialog closed");
+  });
+  ui->post([&] { ran.push_back("posted before the dialog"); });
+  runLoopAWhile();
+  EXPECT_EQ(ran,
+            (std::vector<std::string>{"dialog shown", "dialog closed", "posted before the dialog",
+                                      "posted during the dialog", "posted by a worker"}));
+}
+
+// Modal work runs outside the queue: the queue's tasks go on, in order, inside its loop.
+TEST(UiThread, ModalWorkLetsTheQueueGoOnInOrderWhileItWaits) {
+  auto ui = UiThread::create();
+  ASSERT_NE(ui, nullptr);
+  std::vector<std::string> ran;
+  ui->post([&] { ran.push_back("first"); });
+  std::thread([&] {
+    ui->runModal([&] {
+      ran.push_back("dialog shown");
+      ui->post([&] { ran.push_back("reply during the dialog"); });
+      ui->post([&] { ran.push_back("next reply"); });
+      runModalLoop(UiThread::kSweepMilliseconds / 20 + 10);
+      ran.push_back("dialog closed");
+    });
+  }).join();
+  runLoopAWhile();
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "dialog shown", "reply during the dialog",
+                                           "next reply", "dialog closed"}));
 }
 
 // Stands for an engine object a reply holds: where its last reference goes.

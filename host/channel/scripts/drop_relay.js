@@ -1,18 +1,19 @@
-// Runs at the start of the top document: the engine's own windows cover the page and take every
-// drop of files, so the host learns of one only from the page. Each step of a drag that carries
-// files is reported to the host over the web view's message port, the dropped files beside the
-// last report, which the engine hands to the host with their paths. Drags inside the page (no
-// files) are left alone, and the page's own handlers see every event as before; the only change
-// is that a file dropped on the page is no longer opened by the engine. A file input still takes
-// the files dropped on it, as it would without the relay. Everything it uses is captured before
-// any page script runs.
+// Runs at the start of every document, frames included: the engine's own windows cover the page
+// and take every drop of files, so the host learns of one only from the page. In the top
+// document each step of a drag that carries files is reported to the host over the web view's
+// message port, the dropped files beside the last report, which the engine hands to the host with
+// their paths. Drags inside the page (no files) are left alone, and the page's own handlers see
+// every event as before; the only change is that a file dropped on the page, or on any frame of
+// it, is no longer loaded by the engine in place of the page (frames only cancel: the host hears
+// of the top document's drags alone). A file input still takes the files dropped on it, as it
+// would without the relay. Everything it uses is captured before any page script runs.
 (function () {
   "use strict";
-  if (window !== window.top) return;
+  const top = window === window.top;
   const port = window.chrome && window.chrome.webview;
-  if (!port || typeof port.postMessageWithAdditionalObjects !== "function") return;
-  const post = port.postMessage;
-  const postWithFiles = port.postMessageWithAdditionalObjects;
+  if (top && (!port || typeof port.postMessageWithAdditionalObjects !== "function")) return;
+  const post = top ? port.postMessage : null;
+  const postWithFiles = top ? port.postMessageWithAdditionalObjects : null;
   const listen = EventTarget.prototype.addEventListener;
   const prevent = Event.prototype.preventDefault;
   const targetOf = Object.getOwnPropertyDescriptor(Event.prototype, "target").get;
@@ -50,6 +51,21 @@
       x: round(xOf.call(event) * scale),
       y: round(yOf.call(event) * scale),
     });
+  }
+
+  // A frame keeps the engine from loading the files, and tells no one.
+  if (!top) {
+    for (const step of ["dragenter", "dragover", "drop"]) {
+      listen.call(
+        win,
+        step,
+        (event) => {
+          if (carriesFiles(event) && !overFileInput(event)) prevent.call(event);
+        },
+        true,
+      );
+    }
+    return;
   }
 
   // Enter and leave come for every element the pointer crosses; the host hears of the page's.

@@ -36,6 +36,7 @@
   const statusOf = Object.getOwnPropertyDescriptor(Response.prototype, "status").get;
   const then = Promise.prototype.then;
   const parse = JSON.parse;
+  const createObject = Object.create;
   const stringify = JSON.stringify;
   const encode = encodeURIComponent;
   const codeAt = String.prototype.charCodeAt;
@@ -153,7 +154,32 @@
       reply(id, false, tooLarge);
       return;
     }
-    const sent = fetchFn.call(win, channel + encode(call.cmd), {
+    if (inFlight < maxInFlight) {
+      carry(id, call.cmd, request);
+    } else {
+      queued[last++] = { id, cmd: call.cmd, request };
+    }
+  });
+
+  // The engine lets a page have only so many requests in flight, and fails the rest, and more
+  // besides, once a flood of calls passes that: the relay keeps to a few at a time and holds the
+  // rest, in order, until one ends.
+  // Without a prototype, no page script can hook what is stored in it.
+  const maxInFlight = 64;
+  let inFlight = 0;
+  const queued = createObject(null);
+  let next = 0;
+  let last = 0;
+  function ended() {
+    --inFlight;
+    if (next === last) return;
+    const held = queued[next];
+    delete queued[next++];
+    carry(held.id, held.cmd, held.request);
+  }
+  function carry(id, cmd, request) {
+    ++inFlight;
+    const sent = fetchFn.call(win, channel + encode(cmd), {
       method: "POST",
       body: request,
       mode: "cors",
@@ -166,21 +192,31 @@
       sent,
       (response) => {
         // 204: the host ignored the call (a wrong key); like every unanswered call it never
-        // settles.
-        if (statusOf.call(response) === 204) return;
-        then.call(textOf.call(response), (text) => {
-          let answer;
-          try {
-            answer = parse(text);
-          } catch (_) {
-            return;
-          }
-          if (answer !== null && typeof answer === "object") reply(id, answer.ok === true, answer.value);
-        });
+        // settles. Its response is still read to the end, as every one is, before the request
+        // counts as ended.
+        const ignored = statusOf.call(response) === 204;
+        then.call(
+          textOf.call(response),
+          (text) => {
+            ended();
+            if (ignored) return;
+            let answer;
+            try {
+              answer = parse(text);
+            } catch (_) {
+              return;
+            }
+            if (answer !== null && typeof answer === "object") reply(id, answer.ok === true, answer.value);
+          },
+          ended,
+        );
       },
-      () => failed(id),
+      () => {
+        ended();
+        failed(id);
+      },
     );
-  });
+  }
   listen.call(doc, "orvex-bridge:hello", () => send("orvex-bridge:ready", null));
   send("orvex-bridge:ready", null);
 })();

@@ -59,6 +59,18 @@ void respond(ICoreWebView2Environment* environment,
   }
 }
 
+// A worker's requests are raised in every web view whose filter takes them, a document's only in
+// its own. Where the engine cannot say, the request is taken for a worker's.
+bool fromDocument(ICoreWebView2WebResourceRequestedEventArgs* args) {
+  auto withKind = Ref<ICoreWebView2WebResourceRequestedEventArgs>::share(args)
+                      .query<ICoreWebView2WebResourceRequestedEventArgs2>(
+                          IID_ICoreWebView2WebResourceRequestedEventArgs2);
+  COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kind =
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_NONE;
+  if (!withKind || FAILED(withKind->get_RequestedSourceKind(&kind))) return false;
+  return kind == COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT;
+}
+
 }  // namespace
 
 WebRequests::WebRequests(Ref<ICoreWebView2Environment> environment,
@@ -83,10 +95,12 @@ HRESULT WebRequests::onRequested(ICoreWebView2WebResourceRequestedEventArgs* arg
                   .url = takeString(uriResult, uri).value_or(""),
                   .headers = {},
                   .body = std::nullopt,
-                  .bodyOverLimit = false};
+                  .bodyOverLimit = false,
+                  .fromDocument = true};
   const RequestOwner owner = answers_.ownerOf(call.url);
   if (owner == RequestOwner::Network) return S_OK;
-  if (owner == RequestOwner::LocalOrigin) {
+  call.fromDocument = fromDocument(args);
+  if (owner == RequestOwner::LocalOrigin || !call.fromDocument) {
     answers_.answer(std::move(call),
                     [this, args](WebAnswer answer) { respond(environment_.get(), args, answer); });
     return S_OK;

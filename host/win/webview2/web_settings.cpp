@@ -34,8 +34,10 @@ void applySettings(ICoreWebView2Settings* target, const WindowSettings& settings
   if (auto s = base.query<ICoreWebView2Settings6>(IID_ICoreWebView2Settings6)) {
     s->put_IsSwipeNavigationEnabled(FALSE);
   }
+  // A page's title-bar regions: off until a navigation to a page that may have them
+  // (title_bar_regions.h).
   if (auto s = base.query<ICoreWebView2Settings9>(IID_ICoreWebView2Settings9)) {
-    s->put_IsNonClientRegionSupportEnabled(TRUE);
+    s->put_IsNonClientRegionSupportEnabled(FALSE);
   }
 }
 

@@ -34,6 +34,9 @@ struct ShellWebOptions {
   bool autoplay = false;
 };
 
+// What the window does for a key it took, done once the engine has its answer.
+using KeyWork = std::function<void()>;
+
 // What a window's web view is created with.
 struct WebViewOptions {
   // None: the web view component's own default place.
@@ -56,12 +59,14 @@ struct WebViewOptions {
   // Called when the main frame starts showing a new document: what the old one registered goes
   // with it.
   std::function<void()> documentReplaced = {};
-  // A window key pressed while the page has the keyboard (host/window/window_keys.h); whether the
-  // window took it, which keeps it from the page and the engine.
-  std::function<bool(WindowAction action)> windowAction = {};
-  // Any other key pressed while the page has the keyboard, for the window's menu accelerators;
-  // whether the menu took it.
-  std::function<bool(const Accelerator& pressed)> menuKey = {};
+  // A window key pressed while the page has the keyboard (host/window/window_keys.h): what the
+  // window does for it, empty when the window does not take it. Taken, the key is kept from the
+  // page and the engine at once; the work is done afterwards, from the event loop, since the
+  // engine's browser process waits while the key is being decided.
+  std::function<KeyWork(WindowAction action)> windowAction = {};
+  // Any other key pressed while the page has the keyboard, for the window's menu accelerators:
+  // what the menu does for it, empty when the menu does not take it; done as windowAction's is.
+  std::function<KeyWork(const Accelerator& pressed)> menuKey = {};
   // Where find in page stands, each time the engine says it changed.
   std::function<void(const FindMatches& matches)> findMatches = {};
   // The service's name, on our page when the service cannot be reached.

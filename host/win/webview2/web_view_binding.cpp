@@ -1,5 +1,6 @@
 #include "host/win/webview2/web_view_binding.h"
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -8,11 +9,14 @@
 #include "host/win/context_menu.h"
 #include "host/win/script_dialogs.h"
 #include "host/win/text.h"
+#include "host/win/ui_thread.h"
 #include "host/win/unreachable.h"
 #include "host/win/virtual_keys.h"
 #include "host/win/webview2/document_title.h"
 #include "host/win/webview2/environment_options.h"
+#include "host/win/webview2/file_navigations.h"
 #include "host/win/webview2/process_failures.h"
+#include "host/win/webview2/title_bar_regions.h"
 #include "host/win/webview2/web_requests.h"
 #include "host/win/webview2/web_settings.h"
 #include "host/win/webview2/web_view_drops.h"
@@ -107,7 +111,9 @@ class WebView2View final : public WebView {
     if (webview_) webview_->Reload();
   }
   void navigate(const std::string& address) override {
-    if (webview_) webview_->Navigate(widen(address).c_str());
+    if (!webview_) return;
+    if (files_) files_->programNavigates(address);
+    webview_->Navigate(widen(address).c_str());
   }
   std::optional<std::chrono::seconds> retryWaiting() const override {
     return failedLoads_ ? failedLoads_->waiting() : std::nullopt;
@@ -152,6 +158,10 @@ class WebView2View final : public WebView {
     processes_.reset();
     if (drops_) drops_->detach();
     drops_.reset();
+    if (files_) files_->detach();
+    files_.reset();
+    if (titleBar_) titleBar_->detach();
+    titleBar_.reset();
     if (webview_) {
       webview_->remove_WebResourceRequested(requested_);
       webview_->remove_NewWindowRequested(newWindow_);
@@ -185,6 +195,9 @@ class WebView2View final : public WebView {
   std::shared_ptr<ProcessFailures> processes_;
   // None where drops are not reported.
   std::shared_ptr<WebViewDrops> drops_;
+  std::shared_ptr<FileNavigations> files_;
+  // None for a window with a frame of its own.
+  std::shared_ptr<TitleBarRegions> titleBar_;
 
  private:
   Ref<ICoreWebView2Environment> environment_;
@@ -225,7 +238,23 @@ std::expected<Ref<ICoreWebView2Environment>, std::string> createEnvironment(
   return std::move(outcome->value);
 }
 
-std::expected<Ref<ICoreWebView2Controller>, std::string> createController(
+// Runs the event loop for `wait`, or until the loop is asked to end (false then).
+bool runLoopFor(std::chrono::milliseconds wait) {
+  const auto until = std::chrono::steady_clock::now() + wait;
+  // A thread timer wakes the loop, which has nothing else to wait for.
+  const UINT_PTR timer = SetTimer(nullptr, 0, static_cast<UINT>(wait.count()), nullptr);
+  const bool ran = runLoopUntil([&] { return std::chrono::steady_clock::now() >= until; });
+  KillTimer(nullptr, timer);
+  return ran;
+}
+
+// Why a controller was not made: the component's code, and the text for the person.
+struct ControllerFailure {
+  HRESULT result = E_FAIL;
+  std::string text;
+};
+
+std::expected<Ref<ICoreWebView2Controller>, ControllerFailure> createController(
     ICoreWebView2Environment* environment, HWND parent) {
   auto outcome = std::make_shared<Outcome<ICoreWebView2Controller>>();
   auto completed = makeHandler<ControllerCompleted>(
@@ -237,13 +266,51 @@ std::expected<Ref<ICoreWebView2Controller>, std::string> createController(
       });
   const HRESULT started = environment->CreateCoreWebView2Controller(parent, completed.get());
   constexpr char kFailed[] = "the WebView2 controller could not be created";
-  if (FAILED(started)) return std::unexpected(stepFailure(kFailed, started));
-  if (!runLoopUntil([&] { return outcome->done; })) return std::unexpected(kLoopEnded);
+  if (FAILED(started))
+    return std::unexpected(ControllerFailure{started, stepFailure(kFailed, started)});
+  if (!runLoopUntil([&] { return outcome->done; })) {
+    return std::unexpected(ControllerFailure{E_ABORT, kLoopEnded});
+  }
   if (FAILED(outcome->result) || !outcome->value) {
-    return std::unexpected(
-        stepFailure(kFailed, FAILED(outcome->result) ? outcome->result : E_POINTER));
+    const HRESULT result = FAILED(outcome->result) ? outcome->result : E_POINTER;
+    return std::unexpected(ControllerFailure{result, stepFailure(kFailed, result)});
   }
   return std::move(outcome->value);
+}
+
+// How often a controller is asked for, and how long to wait before asking again.
+constexpr int kControllerAttempts = 3;
+constexpr std::chrono::milliseconds kControllerRetryWait{200};
+
+struct MadeController {
+  Ref<ICoreWebView2Environment> environment;
+  Ref<ICoreWebView2Controller> controller;
+};
+
+// The component may fail to make a controller for a while (a runtime update replacing the
+// version in use, a busy system): it is asked again a few times, after a short wait and from a
+// new environment, as the SDK advises. ERROR_INVALID_STATE says that the environment cannot serve
+// this window (another instance on the profile folder runs with other options): one new
+// environment is tried, and no more. E_ABORT means the window went while it waited.
+std::expected<MadeController, std::string> createControllerRetrying(
+    SharedEnvironment& shared, HWND parent, const std::optional<std::wstring>& userDataFolder,
+    const std::wstring& arguments) {
+  bool renewedForState = false;
+  for (int attempt = 1;; ++attempt) {
+    auto environment = shared.get(userDataFolder, arguments);
+    if (!environment) return std::unexpected(environment.error());
+    auto controller = createController(environment->get(), parent);
+    if (controller) return MadeController{*environment, *controller};
+    const HRESULT result = controller.error().result;
+    const bool invalidState = result == HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    if (result == E_ABORT || attempt >= kControllerAttempts || (invalidState && renewedForState) ||
+        !IsWindow(parent)) {
+      return std::unexpected(controller.error().text);
+    }
+    renewedForState = renewedForState || invalidState;
+    shared.renew();
+    if (!runLoopFor(kControllerRetryWait)) return std::unexpected(kLoopEnded);
+  }
 }
 
 // Adds every script and waits until the component has taken each, so that the first navigation
@@ -278,8 +345,10 @@ std::expected<void, std::string> addDocumentStartScripts(ICoreWebView2* webview,
   return {};
 }
 
-// Every frame's requests, whatever its origin. The older filter misses frames of another origin,
-// whose calls would then leave for the network: a runtime without this one is not used.
+// Every frame's requests, whatever its origin, and every worker's. The older filter misses frames
+// of another origin, whose calls would then leave for the network: a runtime without this one is
+// not used. A worker's requests come to every web view of the process and are refused in each
+// (web_requests.cpp), which keeps them from the network too.
 void addRequestFilter(ICoreWebView2_22* webview, const std::wstring& uri) {
   webview->AddWebResourceRequestedFilterWithRequestSourceKinds(
       uri.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
@@ -299,11 +368,14 @@ std::string runtimeTooOld(ICoreWebView2Environment* environment) {
 }
 
 // The window's keys reach it while the page has the keyboard only through the controller: the
-// window itself sees no key messages then.
-Ref<AcceleratorKeyPressed> windowKeys(std::function<bool(WindowAction)> act,
-                                      std::function<bool(const Accelerator&)> menuKey) {
+// window itself sees no key messages then. The engine's browser process is blocked until the
+// event has its answer, and calls into the engine fail until then: the key is decided and
+// marked handled first, and what it does runs later from the event loop.
+Ref<AcceleratorKeyPressed> windowKeys(std::function<KeyWork(WindowAction)> act,
+                                      std::function<KeyWork(const Accelerator&)> menuKey,
+                                      UiThread* ui) {
   return makeHandler<AcceleratorKeyPressed>(
-      [act = std::move(act), menuKey = std::move(menuKey)](
+      [act = std::move(act), menuKey = std::move(menuKey), ui](
           ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
         if (args == nullptr) return S_OK;
         COREWEBVIEW2_KEY_EVENT_KIND kind{};
@@ -317,16 +389,21 @@ Ref<AcceleratorKeyPressed> windowKeys(std::function<bool(WindowAction)> act,
           return S_OK;
         }
         // The window's own keys first; the menu has the rest.
+        KeyWork work;
         if (const auto key = windowKeyOf(virtualKey); key && act) {
-          const auto action = keyAction(*key, heldModifiers(), KeyFocus::Page);
-          if (action && act(*action)) {
-            args->put_Handled(TRUE);
-            return S_OK;
+          if (const auto action = keyAction(*key, heldModifiers(), KeyFocus::Page)) {
+            work = act(*action);
           }
         }
-        if (const auto pressed = pressedAccelerator(virtualKey);
-            pressed && menuKey && menuKey(*pressed)) {
-          args->put_Handled(TRUE);
+        if (!work && menuKey) {
+          if (const auto pressed = pressedAccelerator(virtualKey)) work = menuKey(*pressed);
+        }
+        if (!work) return S_OK;
+        args->put_Handled(TRUE);
+        if (ui != nullptr) {
+          ui->post(std::move(work));
+        } else {
+          work();
         }
         return S_OK;
       });
@@ -369,10 +446,11 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(SharedEnviro
         "http://orvex.localhost\n",
         stderr);
   }
-  auto environment = shared.get(options.userDataFolder, browserSwitches(settings, options));
-  if (!environment) return std::unexpected(environment.error());
-  auto controller = createController(environment->get(), parent);
-  if (!controller) return std::unexpected(controller.error());
+  auto made = createControllerRetrying(shared, parent, options.userDataFolder,
+                                       browserSwitches(settings, options));
+  if (!made) return std::unexpected(made.error());
+  auto* environment = &made->environment;
+  auto* controller = &made->controller;
 
   Ref<ICoreWebView2> webview;
   if (FAILED((*controller)->get_CoreWebView2(webview.put())) || !webview) {
@@ -398,8 +476,9 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(SharedEnviro
   (*controller)->add_ZoomFactorChanged(zoomed.get(), &view->zoomChanged_);
   if (options.windowAction || options.menuKey) {
     (*controller)
-        ->add_AcceleratorKeyPressed(windowKeys(options.windowAction, options.menuKey).get(),
-                                    &view->acceleratorKey_);
+        ->add_AcceleratorKeyPressed(
+            windowKeys(options.windowAction, options.menuKey, options.ui).get(),
+            &view->acceleratorKey_);
   }
   if (options.findMatches) {
     view->find_ = WebViewFind::attach(environment->get(), webview.get(), options.findMatches);
@@ -490,6 +569,9 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(SharedEnviro
     webview->add_ContentLoading(loading.get(), &view->contentLoading_);
   }
 
+  view->files_ = FileNavigations::attach(webview.get());
+  if (!settings.decorations) view->titleBar_ = TitleBarRegions::attach(webview.get(), settings.url);
+  view->files_->programNavigates(options.firstAddress);
   const HRESULT navigated = webview->Navigate(widen(options.firstAddress).c_str());
   if (FAILED(navigated)) {
     return std::unexpected(stepFailure("the first address could not be loaded", navigated));

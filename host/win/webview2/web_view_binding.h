@@ -25,6 +25,9 @@ class SharedEnvironment {
   // cannot have them, and fails with a text that says so.
   std::expected<Ref<ICoreWebView2Environment>, std::string> get(
       const std::optional<std::wstring>& userDataFolder, const std::wstring& browserArguments);
+  // Lets go of the environment: the next get makes a new one, of the runtime installed now. Web
+  // views made before keep theirs.
+  void renew() { environment_.reset(); }
 
  private:
   CreateEnvironment create_;

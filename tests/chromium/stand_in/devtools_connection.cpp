@@ -4,17 +4,27 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <future>
 #include <memory>
 
 namespace orvex::host::chromium {
 namespace {
 
-bool writeAll(int fd, const char* data, std::size_t size) {
+// Writes everything unless `wake` becomes readable first. A pipe that polls writable takes
+// PIPE_BUF bytes without blocking, so no write can hold the thread past a wake-up.
+bool writeAll(int fd, int wake, const char* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t written = write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {wake, POLLIN, 0}};
+    const int ready = poll(fds, wake >= 0 ? 2 : 1, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0 || (wake >= 0 && fds[1].revents != 0)) return false;
+    if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+    if (fds[0].revents == 0) continue;
+    const ssize_t written = write(fd, data, std::min<std::size_t>(size, PIPE_BUF));
+    if (written < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (written <= 0) return false;
     data += written;
     size -= static_cast<std::size_t>(written);
@@ -29,7 +39,9 @@ constexpr char kBrowserGone[] = "the browser has gone";
 DevToolsConnection::DevToolsConnection(ChromiumProcess process, Handlers handlers)
     : process_(std::move(process)), handlers_(std::move(handlers)) {
   if (pipe2(wake_, O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
+  if (pipe2(writerWake_, O_CLOEXEC) != 0) writerWake_[0] = writerWake_[1] = -1;
   reader_ = std::jthread([this](std::stop_token stop) { readLoop(std::move(stop)); });
+  writer_ = std::jthread([this](std::stop_token stop) { writeLoop(std::move(stop)); });
 }
 
 void DevToolsConnection::stopReading() {
@@ -40,9 +52,15 @@ void DevToolsConnection::stopReading() {
 
 DevToolsConnection::~DevToolsConnection() {
   stopReading();
+  writer_.request_stop();
+  if (writerWake_[1] >= 0) (void)!write(writerWake_[1], "x", 1);
+  if (writer_.joinable()) writer_.join();
   failPending(kBrowserGone);
   if (wake_[0] >= 0) close(wake_[0]);
   if (wake_[1] >= 0) close(wake_[1]);
+  for (const int fd : writerWake_) {
+    if (fd >= 0) close(fd);
+  }
 }
 
 void DevToolsConnection::send(const std::string& method, Json params, const std::string& session,
@@ -61,9 +79,27 @@ void DevToolsConnection::send(const std::string& method, Json params, const std:
   if (!session.empty()) message["sessionId"] = session;
   std::string text = message.dump(-1, ' ', false, Json::error_handler_t::replace);
   text.push_back('\0');
-  std::lock_guard lock(writing_);
-  // A failed write shows as the pipe's end on the reader's side, which fails what waits.
-  (void)writeAll(process_.commands(), text.data(), text.size());
+  {
+    std::lock_guard lock(outgoingLock_);
+    outgoing_.push_back(std::move(text));
+  }
+  outgoingReady_.notify_one();
+}
+
+void DevToolsConnection::writeLoop(std::stop_token stop) {
+  for (;;) {
+    std::deque<std::string> now;
+    {
+      std::unique_lock lock(outgoingLock_);
+      outgoingReady_.wait(lock, stop, [this] { return !outgoing_.empty(); });
+      if (outgoing_.empty()) return;
+      now.swap(outgoing_);
+    }
+    for (const std::string& text : now) {
+      // A failed write shows as the pipe's end on the reader's side, which fails what waits.
+      if (!writeAll(process_.commands(), writerWake_[0], text.data(), text.size())) return;
+    }
+  }
 }
 
 CommandResult DevToolsConnection::call(const std::string& method, Json params,

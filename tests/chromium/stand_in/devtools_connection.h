@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <functional>
 #include <map>
@@ -19,7 +21,10 @@ using CommandResult = std::expected<Json, std::string>;
 
 // The DevTools protocol over a browser's pipe: commands out, answers and events in. Events and
 // answers given to callbacks arrive on the connection's own reader thread, in the browser's
-// order; commands may be sent from any thread.
+// order; commands may be sent from any thread. Commands are written by a thread of their own, so
+// that no sender, the reader least of all, ever waits for the browser to read: a browser whose
+// events fill the pipe while it waits for us to read them would otherwise wait forever for a
+// reader that waits for it to take a command.
 class DevToolsConnection {
  public:
   struct Handlers {
@@ -52,18 +57,24 @@ class DevToolsConnection {
 
  private:
   void readLoop(std::stop_token stop);
+  void writeLoop(std::stop_token stop);
   void deliver(const Json& message);
   void failPending(const std::string& why);
 
   ChromiumProcess process_;
   Handlers handlers_;
-  std::mutex writing_;
+  // Commands not yet written, in the order they were sent.
+  std::mutex outgoingLock_;
+  std::condition_variable_any outgoingReady_;
+  std::deque<std::string> outgoing_;
   std::mutex pendingLock_;
   std::uint64_t nextId_ = 1;
   std::map<std::uint64_t, std::function<void(CommandResult)>> pending_;
   bool gone_ = false;
   int wake_[2] = {-1, -1};
+  int writerWake_[2] = {-1, -1};
   std::jthread reader_;
+  std::jthread writer_;
 };
 
 }  // namespace orvex::host::chromium

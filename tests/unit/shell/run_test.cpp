@@ -9,6 +9,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "shell/fatal_notice.h"
 #include "shell/panic.h"
 
 namespace orvex {
@@ -61,6 +62,30 @@ TEST(RunTest, TheSystemRefusingTheThreadIsReportedWithItsReason) {
   EXPECT_THAT(started.error(), ::testing::MatchesRegex(".+ \\(os error [0-9]+\\)"));
 }
 
+// What a person reads of a fatal error says what failed and what to do, in their words, and never
+// where in the code it happened.
+TEST(FatalNotice, ThePersonReadsWhatFailedAndWhatToDo) {
+  const struct {
+    std::string message;
+    const char* shown;
+  } cases[] = {
+      {std::string(kRunFailedMessage) + "the WebView2 runtime is not installed (0x80070002)",
+       "Orvex needs the Microsoft Edge WebView2 Runtime, which is not installed on this "
+       "computer.\n\nInstall the WebView2 Runtime from Microsoft, then start Orvex again."},
+      {std::string(kRunFailedMessage) +
+           "the WebView2 loader WebView2Loader.dll could not be loaded (0x8007007E)",
+       "Orvex could not start: a file it needs (WebView2Loader.dll) is missing from its "
+       "folder.\n\nInstall Orvex again, then start it again."},
+      {std::string(kRunFailedMessage) + "the windowing system is not available",
+       "Orvex could not start:\nthe windowing system is not available\n\nStart Orvex again; if "
+       "this happens again, install it again."},
+      {std::string(kContextPanickedLine),
+       "Orvex could not start:\nthe generated application context panicked while it was being "
+       "created\n\nStart Orvex again; if this happens again, install it again."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fatalNoticeText(c.message), c.shown) << c.message;
+}
+
 using RunDeathTest = ::testing::Test;
 
 TEST(RunDeathTest, ThreadThatCannotBeCreatedEndsWith101) {
@@ -70,7 +95,7 @@ TEST(RunDeathTest, ThreadThatCannotBeCreatedEndsWith101) {
     return std::unexpected(std::string("Resource temporarily unavailable (os error 11)"));
   };
   EXPECT_EXIT(run(steps), ExitedWithCode(101),
-              "fatal error on thread 'main' at .*shell/run\\.cpp:[0-9]+:[0-9]+:\n"
+              "fatal error on thread 'main' at shell/run\\.cpp:[0-9]+:[0-9]+:\n"
               "unable to create thread with 8MiB stack: Resource temporarily unavailable "
               "\\(os error 11\\)\n$");
 }
@@ -78,10 +103,11 @@ TEST(RunDeathTest, ThreadThatCannotBeCreatedEndsWith101) {
 TEST(RunDeathTest, PanicWhileBuildingTheContextIsReportedByBothThreads) {
   RunSteps steps = workingSteps();
   steps.buildContext = []() -> AppContext { panic("invalid version \"x\""); };
-  EXPECT_EXIT(run(steps), ExitedWithCode(101),
-              "^fatal error on thread 'ctx-generator' at .*run_test\\.cpp:[0-9]+:[0-9]+:\n"
-              "invalid version \"x\"\n"
-              "the generated application context panicked while it was being created\n$");
+  EXPECT_EXIT(
+      run(steps), ExitedWithCode(101),
+      "^fatal error on thread 'ctx-generator' at tests/unit/shell/run_test\\.cpp:[0-9]+:[0-9]+:\n"
+      "invalid version \"x\"\n"
+      "the generated application context panicked while it was being created\n$");
 }
 
 TEST(RunDeathTest, FailingRunOperationEndsWith101AndItsDetails) {
@@ -90,7 +116,7 @@ TEST(RunDeathTest, FailingRunOperationEndsWith101AndItsDetails) {
     return std::unexpected(std::string("the windowing system is not available"));
   };
   EXPECT_EXIT(run(steps), ExitedWithCode(101),
-              "fatal error on thread 'main' at .*shell/run\\.cpp:[0-9]+:[0-9]+:\n"
+              "fatal error on thread 'main' at shell/run\\.cpp:[0-9]+:[0-9]+:\n"
               "error while running the application: the windowing system is not available\n$");
 }
 

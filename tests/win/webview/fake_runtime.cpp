@@ -52,6 +52,8 @@ class Counted : public ComObject<Stub, Ids...> {
 
 std::string text(const wchar_t* value) { return value != nullptr ? narrow(value) : "(null)"; }
 
+constexpr std::size_t kMaxNavigateToStringBytes = 2 * 1024 * 1024;
+
 // A token as HTTP names headers.
 bool headerName(std::wstring_view name) {
   if (name.empty()) return false;
@@ -89,6 +91,18 @@ bool engineOrigin(std::wstring_view origin) {
     if (c >= L'A' && c <= L'Z') return false;
   }
   return rest.find_first_of(L"/?#@ ") == std::wstring_view::npos;
+}
+
+// A filter's address pattern, where `*` stands for any run of characters.
+bool matchesPattern(std::wstring_view uri, std::wstring_view pattern) {
+  const std::size_t star = pattern.find(L'*');
+  if (star == std::wstring_view::npos) return uri == pattern;
+  if (uri.substr(0, star) != pattern.substr(0, star)) return false;
+  const std::wstring_view rest = pattern.substr(star + 1);
+  for (std::size_t from = star; from <= uri.size(); ++from) {
+    if (matchesPattern(uri.substr(from), rest)) return true;
+  }
+  return false;
 }
 
 bool isFrom(REFIID id, std::initializer_list<const IID*> ids) {
@@ -143,8 +157,13 @@ class FakeSettings final : public Counted<StubICoreWebView2Settings9, IID_ICoreW
 class FakeDeferral final : public Counted<StubICoreWebView2Deferral, IID_ICoreWebView2Deferral> {
  public:
   FakeDeferral(FakeRuntime& runtime, bool& completed) : Counted(runtime), completed_(completed) {}
+  // Once only, as the engine takes it.
   HRESULT STDMETHODCALLTYPE Complete() override {
     runtime_.record("Deferral.Complete");
+    if (completed_) {
+      runtime_.violate("a request's deferral completed twice");
+      return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    }
     completed_ = true;
     return S_OK;
   }
@@ -215,9 +234,15 @@ class FakeResponseObject final
   FakeResponse response_;
 };
 
-class FakeRequestArgs final : public Counted<StubICoreWebView2WebResourceRequestedEventArgs,
-                                             IID_ICoreWebView2WebResourceRequestedEventArgs> {
+class FakeRequestArgs final : public Counted<StubICoreWebView2WebResourceRequestedEventArgs2,
+                                             IID_ICoreWebView2WebResourceRequestedEventArgs,
+                                             IID_ICoreWebView2WebResourceRequestedEventArgs2> {
  public:
+  HRESULT STDMETHODCALLTYPE
+  get_RequestedSourceKind(COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS* kind) override {
+    *kind = request_.sourceKind;
+    return S_OK;
+  }
   FakeRequestArgs(FakeRuntime& runtime, FakeRequest request)
       : Counted(runtime), request_(std::move(request)) {}
   HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
@@ -422,7 +447,8 @@ class FakeFind final : public Counted<StubICoreWebView2Find, IID_ICoreWebView2Fi
                                   ICoreWebView2FindStartCompletedHandler* handler) override {
     LPWSTR term = nullptr;
     if (options == nullptr || FAILED(options->get_FindTerm(&term))) return E_INVALIDARG;
-    runtime_.record("Find.Start " + text(term));
+    if (const HRESULT refused = runtime_.record("Find.Start " + text(term)); FAILED(refused))
+      return refused;
     CoTaskMemFree(term);
     auto held = Ref<ICoreWebView2FindStartCompletedHandler>::share(handler);
     runtime_.later([held] {
@@ -431,15 +457,16 @@ class FakeFind final : public Counted<StubICoreWebView2Find, IID_ICoreWebView2Fi
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE FindNext() override {
-    runtime_.record("Find.FindNext");
+    if (const HRESULT refused = runtime_.record("Find.FindNext"); FAILED(refused)) return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE FindPrevious() override {
-    runtime_.record("Find.FindPrevious");
+    if (const HRESULT refused = runtime_.record("Find.FindPrevious"); FAILED(refused))
+      return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Stop() override {
-    runtime_.record("Find.Stop");
+    if (const HRESULT refused = runtime_.record("Find.Stop"); FAILED(refused)) return refused;
     active_ = -1;
     total_ = 0;
     return S_OK;
@@ -482,6 +509,7 @@ class FakeKeyArgs final : public Counted<StubICoreWebView2AcceleratorKeyPressedE
   }
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
     handled_ = handled;
+    if (handled) runtime_.keyAnswered();
     return S_OK;
   }
   bool handled() const { return handled_ != FALSE; }
@@ -534,11 +562,22 @@ class FakeStartingArgs final : public Counted<StubICoreWebView2NavigationStartin
     *value = FALSE;
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override {
+    runtime_.record("NavigationStartingArgs.put_Cancel " + std::to_string(cancel));
+    cancel_ = cancel;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override {
+    *cancel = cancel_;
+    return S_OK;
+  }
+  bool cancelled() const { return cancel_ != FALSE; }
 
  private:
   std::wstring uri_;
   UINT64 id_;
   bool byPerson_;
+  BOOL cancel_ = FALSE;
 };
 
 class FakeCompletedArgs final : public Counted<StubICoreWebView2NavigationCompletedEventArgs,
@@ -737,8 +776,13 @@ class FakeDialogDeferral final
  public:
   FakeDialogDeferral(FakeRuntime& runtime, std::shared_ptr<FakeDialogOutcome> outcome)
       : Counted(runtime), outcome_(std::move(outcome)) {}
+  // Once only, as the engine takes it.
   HRESULT STDMETHODCALLTYPE Complete() override {
     runtime_.record("DialogDeferral.Complete");
+    if (outcome_->completions > 0) {
+      runtime_.violate("a dialog's deferral completed twice");
+      return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    }
     ++outcome_->completions;
     return S_OK;
   }
@@ -821,8 +865,18 @@ class FakeWebView final
           IID_ICoreWebView2_24, IID_ICoreWebView2_25, IID_ICoreWebView2_26, IID_ICoreWebView2_27,
           IID_ICoreWebView2_28> {
  public:
+  // A call into the engine, refused once the controller is closed, as the engine refuses it.
+  HRESULT enter(std::string entry) {
+    if (closed_) {
+      runtime_.violate(entry + " after Close");
+      runtime_.log.push_back(entry + " (refused: closed)");
+      return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    }
+    return runtime_.record(std::move(entry));
+  }
+  void markClosed() { closed_ = true; }
   explicit FakeWebView(FakeRuntime& runtime) : Counted(runtime) { runtime_.setWebView(this); }
-  ~FakeWebView() override { runtime_.setWebView(nullptr); }
+  ~FakeWebView() override { runtime_.forgetWebView(this); }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
     const bool withoutMenus = !runtime_.behaviour().contextMenus;
     const bool withoutKinds = !runtime_.behaviour().requestSourceKinds;
@@ -850,35 +904,40 @@ class FakeWebView final
   HRESULT STDMETHODCALLTYPE
   add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
                          EventRegistrationToken* token) override {
-    runtime_.record("WebView.add_NavigationStarting");
+    if (const HRESULT refused = enter("WebView.add_NavigationStarting"); FAILED(refused))
+      return refused;
     starting_.add(handler, token);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override {
-    runtime_.record("WebView.remove_NavigationStarting");
+    if (const HRESULT refused = enter("WebView.remove_NavigationStarting"); FAILED(refused))
+      return refused;
     starting_.remove(token);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE
   add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
                           EventRegistrationToken* token) override {
-    runtime_.record("WebView.add_NavigationCompleted");
+    if (const HRESULT refused = enter("WebView.add_NavigationCompleted"); FAILED(refused))
+      return refused;
     completed_.add(handler, token);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken token) override {
-    runtime_.record("WebView.remove_NavigationCompleted");
+    if (const HRESULT refused = enter("WebView.remove_NavigationCompleted"); FAILED(refused))
+      return refused;
     completed_.remove(token);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_SourceChanged(ICoreWebView2SourceChangedEventHandler* handler,
                                               EventRegistrationToken* token) override {
-    runtime_.record("WebView.add_SourceChanged");
+    if (const HRESULT refused = enter("WebView.add_SourceChanged"); FAILED(refused)) return refused;
     sourceChanged_.add(handler, token);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_SourceChanged(EventRegistrationToken token) override {
-    runtime_.record("WebView.remove_SourceChanged");
+    if (const HRESULT refused = enter("WebView.remove_SourceChanged"); FAILED(refused))
+      return refused;
     sourceChanged_.remove(token);
     return S_OK;
   }
@@ -907,7 +966,12 @@ class FakeWebView final
   }
   // The engine's own content: the document's address is about:blank, its origin opaque.
   HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override {
-    runtime_.record("WebView.NavigateToString");
+    if (const HRESULT refused = enter("WebView.NavigateToString"); FAILED(refused)) return refused;
+    // The engine takes at most 2 MiB of content.
+    if (html != nullptr && wcslen(html) * sizeof(wchar_t) > kMaxNavigateToStringBytes) {
+      runtime_.violate("NavigateToString with more than 2 MiB of content");
+      return E_INVALIDARG;
+    }
     runtime_.shownString = html != nullptr ? html : L"";
     FakeRuntime* runtime = &runtime_;
     runtime_.later([runtime] { runtime->navigate(L"about:blank"); });
@@ -916,24 +980,28 @@ class FakeWebView final
   HRESULT STDMETHODCALLTYPE
   add_ContextMenuRequested(ICoreWebView2ContextMenuRequestedEventHandler* handler,
                            EventRegistrationToken* token) override {
-    runtime_.record("WebView.add_ContextMenuRequested");
+    if (const HRESULT refused = enter("WebView.add_ContextMenuRequested"); FAILED(refused))
+      return refused;
     menus_.add(handler, token);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_ContextMenuRequested(EventRegistrationToken token) override {
-    runtime_.record("WebView.remove_ContextMenuRequested");
+    if (const HRESULT refused = enter("WebView.remove_ContextMenuRequested"); FAILED(refused))
+      return refused;
     menus_.remove(token);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE
   add_ScriptDialogOpening(ICoreWebView2ScriptDialogOpeningEventHandler* handler,
                           EventRegistrationToken* token) override {
-    runtime_.record("WebView.add_ScriptDialogOpening");
+    if (const HRESULT refused = enter("WebView.add_ScriptDialogOpening"); FAILED(refused))
+      return refused;
     dialogs_.add(handler, token);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(EventRegistrationToken token) override {
-    runtime_.record("WebView.remove_ScriptDialogOpening");
+    if (const HRESULT refused = enter("WebView.remove_ScriptDialogOpening"); FAILED(refused))
+      return refused;
     dialogs_.remove(token);
     return S_OK;
   }
@@ -941,12 +1009,14 @@ class FakeWebView final
   HRESULT STDMETHODCALLTYPE
   add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
                          EventRegistrationToken* token) override {
-    runtime_.record("WebView.add_WebMessageReceived");
+    if (const HRESULT refused = enter("WebView.add_WebMessageReceived"); FAILED(refused))
+      return refused;
     messages_.add(handler, token);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override {
-    runtime_.record("WebView.remove_WebMessageReceived");
+    if (const HRESULT refused = enter("WebView.remove_WebMessageReceived"); FAILED(refused))
+      return refused;
     messages_.remove(token);
     return S_OK;
   }
@@ -958,12 +1028,13 @@ class FakeWebView final
 
   HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
                                               EventRegistrationToken* token) override {
-    runtime_.record("WebView.add_ProcessFailed");
+    if (const HRESULT refused = enter("WebView.add_ProcessFailed"); FAILED(refused)) return refused;
     processFailed_.add(handler, token);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken token) override {
-    runtime_.record("WebView.remove_ProcessFailed");
+    if (const HRESULT refused = enter("WebView.remove_ProcessFailed"); FAILED(refused))
+      return refused;
     processFailed_.remove(token);
     return S_OK;
   }
@@ -980,6 +1051,14 @@ class FakeWebView final
     auto starting = Ref<FakeStartingArgs>::adopt(new FakeStartingArgs(runtime_, uri, id, byPerson));
     starting_.raise(static_cast<ICoreWebView2*>(this),
                     static_cast<ICoreWebView2NavigationStartingEventArgs*>(starting.get()));
+    // Cancelled, it never commits: the document stays, and the navigation ends as cancelled.
+    if (starting->cancelled()) {
+      auto completed = Ref<FakeCompletedArgs>::adopt(new FakeCompletedArgs(
+          runtime_, id, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED));
+      completed_.raise(static_cast<ICoreWebView2*>(this),
+                       static_cast<ICoreWebView2NavigationCompletedEventArgs*>(completed.get()));
+      return id;
+    }
     // The error page of a failed navigation commits with the failed address too.
     source_ = uri;
     sourceChanged_.raise(static_cast<ICoreWebView2*>(this),
@@ -1008,19 +1087,19 @@ class FakeWebView final
   }
 
   HRESULT STDMETHODCALLTYPE GoBack() override {
-    runtime_.record("WebView.GoBack");
+    if (const HRESULT refused = enter("WebView.GoBack"); FAILED(refused)) return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GoForward() override {
-    runtime_.record("WebView.GoForward");
+    if (const HRESULT refused = enter("WebView.GoForward"); FAILED(refused)) return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Reload() override {
-    runtime_.record("WebView.Reload");
+    if (const HRESULT refused = enter("WebView.Reload"); FAILED(refused)) return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Find(ICoreWebView2Find** find) override {
-    runtime_.record("WebView.get_Find");
+    if (const HRESULT refused = enter("WebView.get_Find"); FAILED(refused)) return refused;
     if (!find_) find_ = Ref<FakeFind>::adopt(new FakeFind(runtime_));
     *find = find_.get();
     find_->AddRef();
@@ -1028,7 +1107,7 @@ class FakeWebView final
   }
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
-    runtime_.record("WebView.get_Settings");
+    if (const HRESULT refused = enter("WebView.get_Settings"); FAILED(refused)) return refused;
     if (!settings_) settings_ = Ref<FakeSettings>::adopt(new FakeSettings(runtime_));
     *settings = settings_.get();
     settings_->AddRef();
@@ -1037,7 +1116,9 @@ class FakeWebView final
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script,
       ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
-    runtime_.record("WebView.AddScriptToExecuteOnDocumentCreated");
+    if (const HRESULT refused = enter("WebView.AddScriptToExecuteOnDocumentCreated");
+        FAILED(refused))
+      return refused;
     runtime_.scripts.emplace_back(script);
     auto held =
         Ref<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::share(handler);
@@ -1049,8 +1130,10 @@ class FakeWebView final
   }
   HRESULT STDMETHODCALLTYPE
   AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override {
-    runtime_.record("WebView.AddWebResourceRequestedFilter " + text(uri) + " " +
-                    std::to_string(context));
+    if (const HRESULT refused = enter("WebView.AddWebResourceRequestedFilter " + text(uri) + " " +
+                                      std::to_string(context));
+        FAILED(refused))
+      return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
@@ -1059,59 +1142,80 @@ class FakeWebView final
     std::ostringstream entry;
     entry << "WebView.AddWebResourceRequestedFilterWithRequestSourceKinds " << text(uri) << " "
           << context << " " << std::hex << static_cast<unsigned>(kinds);
-    runtime_.record(entry.str());
+    if (const HRESULT refused = enter(entry.str()); FAILED(refused)) return refused;
+    if (uri == nullptr || kinds == COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_NONE) {
+      return E_INVALIDARG;
+    }
+    filters_.emplace_back(uri, kinds);
     return S_OK;
+  }
+  // Whether a filter takes a request for `uri` of this kind; `*` in a pattern stands for any
+  // run of characters.
+  bool filters(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kind) const {
+    for (const auto& [pattern, kinds] : filters_) {
+      if ((kinds & kind) != 0 && matchesPattern(uri, pattern)) return true;
+    }
+    return false;
   }
   HRESULT STDMETHODCALLTYPE
   add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
                            EventRegistrationToken* token) override {
-    runtime_.record("WebView.add_WebResourceRequested");
+    if (const HRESULT refused = enter("WebView.add_WebResourceRequested"); FAILED(refused))
+      return refused;
     requested_ = Ref<ICoreWebView2WebResourceRequestedEventHandler>::share(handler);
     token->value = 1;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken token) override {
-    runtime_.record("WebView.remove_WebResourceRequested");
+    if (const HRESULT refused = enter("WebView.remove_WebResourceRequested"); FAILED(refused))
+      return refused;
     if (token.value == 1) requested_.reset();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE
   add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
                          EventRegistrationToken* token) override {
-    runtime_.record("WebView.add_NewWindowRequested");
+    if (const HRESULT refused = enter("WebView.add_NewWindowRequested"); FAILED(refused))
+      return refused;
     newWindow_ = Ref<ICoreWebView2NewWindowRequestedEventHandler>::share(handler);
     token->value = 2;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken token) override {
-    runtime_.record("WebView.remove_NewWindowRequested");
+    if (const HRESULT refused = enter("WebView.remove_NewWindowRequested"); FAILED(refused))
+      return refused;
     if (token.value == 2) newWindow_.reset();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
                                                EventRegistrationToken* token) override {
-    runtime_.record("WebView.add_ContentLoading");
+    if (const HRESULT refused = enter("WebView.add_ContentLoading"); FAILED(refused))
+      return refused;
     contentLoading_ = Ref<ICoreWebView2ContentLoadingEventHandler>::share(handler);
     token->value = 3;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) override {
-    runtime_.record("WebView.remove_ContentLoading");
+    if (const HRESULT refused = enter("WebView.remove_ContentLoading"); FAILED(refused))
+      return refused;
     if (token.value == 3) contentLoading_.reset();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
-    runtime_.record("WebView.Navigate " + text(uri));
+    if (const HRESULT refused = enter("WebView.Navigate " + text(uri)); FAILED(refused))
+      return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override {
-    runtime_.record("WebView.OpenDevToolsWindow");
+    if (const HRESULT refused = enter("WebView.OpenDevToolsWindow"); FAILED(refused))
+      return refused;
     return S_OK;
   }
   // As the engine: the script runs, and its completion comes, once the page's process answers.
   HRESULT STDMETHODCALLTYPE
   ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
-    runtime_.record("WebView.ExecuteScript " + text(script));
+    if (const HRESULT refused = enter("WebView.ExecuteScript " + text(script)); FAILED(refused))
+      return refused;
     if (handler != nullptr) {
       runtime_.runScript(Ref<ICoreWebView2ExecuteScriptCompletedHandler>::share(handler));
     }
@@ -1124,7 +1228,10 @@ class FakeWebView final
     if (method == nullptr || params == nullptr || handler == nullptr) return E_INVALIDARG;
     const Json parsed = Json::parse(text(params), nullptr, false);
     if (!parsed.is_object()) return E_INVALIDARG;
-    runtime_.record("WebView.CallDevToolsProtocolMethod " + text(method) + " " + parsed.dump());
+    if (const HRESULT refused =
+            enter("WebView.CallDevToolsProtocolMethod " + text(method) + " " + parsed.dump());
+        FAILED(refused))
+      return refused;
     auto held = Ref<ICoreWebView2CallDevToolsProtocolMethodCompletedHandler>::share(handler);
     runtime_.later([held] { held->Invoke(S_OK, L"{}"); });
     return S_OK;
@@ -1157,7 +1264,7 @@ class FakeWebView final
 
   FakeResponse raiseRequest(const FakeRequest& request) {
     auto args = Ref<FakeRequestArgs>::adopt(new FakeRequestArgs(runtime_, request));
-    if (!requested_) return {};
+    if (!requested_ || !filters(request.uri, request.sourceKind)) return {};
     requested_->Invoke(this, args.get());
     // A deferred answer comes from the event loop, once whichever thread settles it has.
     for (int round = 0; round < 500 && !args->finished(); ++round) {
@@ -1192,10 +1299,21 @@ class FakeWebView final
   std::wstring source_ = L"about:blank";
   std::wstring title_ = L"about:blank";
   UINT64 navigations_ = 0;
+  std::vector<std::pair<std::wstring, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS>> filters_;
+  bool closed_ = false;
 };
+
+// The address the engine loads for a file dropped on it.
+std::wstring fileAddress(const std::wstring& path) {
+  wchar_t address[2048]{};
+  DWORD length = 2048;
+  if (FAILED(UrlCreateFromPathW(path.c_str(), address, &length, 0))) return L"file:///";
+  return address;
+}
 
 // The drop target of the engine's own window. Only what the engine does with a drag from outside
 // is played here; what the page then does is the host's relay's part (see engineDropTarget).
+
 class FakeEngineDropTarget final : public ComObject<IDropTarget, IID_IDropTarget> {
  public:
   FakeEngineDropTarget(FakeRuntime& runtime, HWND window, const bool& allowed)
@@ -1227,8 +1345,10 @@ class FakeEngineDropTarget final : public ComObject<IDropTarget, IID_IDropTarget
     if (dropped.empty()) return S_OK;
     std::vector<std::wstring> files;
     for (const std::string& path : dropped) files.push_back(host::win::widen(path));
+    // A drop that no document cancelled: the engine loads the file in place of the page.
     if (!relayed()) {
-      runtime_.record("Engine.OpenDroppedFile " + dropped.front());
+      runtime_.record("Engine.NavigateToDroppedFile " + dropped.front());
+      runtime_.navigate(fileAddress(files.front()));
       return S_OK;
     }
     report(L"drop", point, files);
@@ -1277,6 +1397,16 @@ class FakeController final
                      IID_ICoreWebView2Controller2, IID_ICoreWebView2Controller3,
                      IID_ICoreWebView2Controller4> {
  public:
+  // A call into the engine, refused once the controller is closed, as the engine refuses it.
+  HRESULT enter(std::string entry) {
+    if (closed_) {
+      runtime_.violate(entry + " after Close");
+      runtime_.log.push_back(entry + " (refused: closed)");
+      return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    }
+    return runtime_.record(std::move(entry));
+  }
+  void markClosed() { closed_ = true; }
   FakeController(FakeRuntime& runtime, HWND parent)
       : Counted(runtime),
         parent_(parent),
@@ -1302,19 +1432,27 @@ class FakeController final
   HRESULT STDMETHODCALLTYPE
   add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
                             EventRegistrationToken* token) override {
-    runtime_.record("Controller.add_AcceleratorKeyPressed");
+    if (const HRESULT refused = enter("Controller.add_AcceleratorKeyPressed"); FAILED(refused))
+      return refused;
     keys_ = Ref<ICoreWebView2AcceleratorKeyPressedEventHandler>::share(handler);
     token->value = 21;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken token) override {
-    runtime_.record("Controller.remove_AcceleratorKeyPressed");
+    if (const HRESULT refused = enter("Controller.remove_AcceleratorKeyPressed"); FAILED(refused))
+      return refused;
     if (token.value == 21) keys_.reset();
     return S_OK;
   }
+  // Raised as a blocking call from the browser process: until the handler marks the key handled
+  // or returns, calls into the engine fail.
   bool raiseKey(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT virtualKey) {
     auto args = Ref<FakeKeyArgs>::adopt(new FakeKeyArgs(runtime_, kind, virtualKey));
-    if (keys_) keys_->Invoke(this, args.get());
+    if (keys_) {
+      runtime_.keyRaised();
+      keys_->Invoke(this, args.get());
+      runtime_.keyAnswered();
+    }
     return args->handled();
   }
 
@@ -1326,20 +1464,22 @@ class FakeController final
   HRESULT STDMETHODCALLTYPE put_ZoomFactor(double factor) override {
     std::ostringstream entry;
     entry << "Controller.put_ZoomFactor " << factor;
-    runtime_.record(entry.str());
+    if (const HRESULT refused = enter(entry.str()); FAILED(refused)) return refused;
     if (factor <= 0.0) return E_INVALIDARG;
     setZoom(factor);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(
       ICoreWebView2ZoomFactorChangedEventHandler* handler, EventRegistrationToken* token) override {
-    runtime_.record("Controller.add_ZoomFactorChanged");
+    if (const HRESULT refused = enter("Controller.add_ZoomFactorChanged"); FAILED(refused))
+      return refused;
     zoomed_ = Ref<ICoreWebView2ZoomFactorChangedEventHandler>::share(handler);
     token->value = 22;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventRegistrationToken token) override {
-    runtime_.record("Controller.remove_ZoomFactorChanged");
+    if (const HRESULT refused = enter("Controller.remove_ZoomFactorChanged"); FAILED(refused))
+      return refused;
     if (token.value == 22) zoomed_.reset();
     return S_OK;
   }
@@ -1350,7 +1490,8 @@ class FakeController final
   }
 
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** webview) override {
-    runtime_.record("Controller.get_CoreWebView2");
+    if (const HRESULT refused = enter("Controller.get_CoreWebView2"); FAILED(refused))
+      return refused;
     *webview = webview_.get();
     if (*webview != nullptr) (*webview)->AddRef();
     return webview_ ? S_OK : E_UNEXPECTED;
@@ -1359,7 +1500,7 @@ class FakeController final
     std::ostringstream entry;
     entry << "Controller.put_Bounds " << bounds.left << " " << bounds.top << " " << bounds.right
           << " " << bounds.bottom;
-    runtime_.record(entry.str());
+    if (const HRESULT refused = enter(entry.str()); FAILED(refused)) return refused;
     runtime_.bounds = bounds;
     if (window_ != nullptr) {
       MoveWindow(window_, bounds.left, bounds.top, bounds.right - bounds.left,
@@ -1368,7 +1509,9 @@ class FakeController final
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
-    runtime_.record("Controller.NotifyParentWindowPositionChanged");
+    if (const HRESULT refused = enter("Controller.NotifyParentWindowPositionChanged");
+        FAILED(refused))
+      return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override {
@@ -1376,23 +1519,33 @@ class FakeController final
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
-    runtime_.record("Controller.put_IsVisible " + std::to_string(visible));
+    if (const HRESULT refused = enter("Controller.put_IsVisible " + std::to_string(visible));
+        FAILED(refused))
+      return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
-    runtime_.record("Controller.MoveFocus " + std::to_string(reason));
+    if (const HRESULT refused = enter("Controller.MoveFocus " + std::to_string(reason));
+        FAILED(refused))
+      return refused;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override {
-    runtime_.record("Controller.put_AllowExternalDrop " + std::to_string(allow));
+    if (const HRESULT refused = enter("Controller.put_AllowExternalDrop " + std::to_string(allow));
+        FAILED(refused))
+      return refused;
     allowExternalDrop_ = allow != FALSE;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Close() override {
-    runtime_.record("Controller.Close");
+    if (const HRESULT refused = enter("Controller.Close"); FAILED(refused)) return refused;
     runtime_.parentAtClose = parent_;
     runtime_.parentExistedAtClose = IsWindow(parent_) != FALSE;
-    if (webview_) webview_->dropHandlers();
+    closed_ = true;
+    if (webview_) {
+      webview_->markClosed();
+      webview_->dropHandlers();
+    }
     webview_.reset();
     keys_.reset();
     zoomed_.reset();
@@ -1417,6 +1570,7 @@ class FakeController final
   // The engine's default.
   bool allowExternalDrop_ = true;
   Ref<FakeEngineDropTarget> dropTarget_;
+  bool closed_ = false;
 };
 
 namespace {
@@ -1461,7 +1615,8 @@ class FakeEnvironment final
 
  public:
   HRESULT STDMETHODCALLTYPE CreateFindOptions(ICoreWebView2FindOptions** options) override {
-    runtime_.record("Environment.CreateFindOptions");
+    if (const HRESULT refused = runtime_.record("Environment.CreateFindOptions"); FAILED(refused))
+      return refused;
     *options = new FakeFindOptions(runtime_);
     return S_OK;
   }
@@ -1472,8 +1627,11 @@ class FakeEnvironment final
     ++runtime_.controllersCreated;
     auto held = Ref<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
     FakeRuntime* runtime = &runtime_;
-    runtime_.later([runtime, held, parent] {
-      const HRESULT result = runtime->behaviour().controllerResult;
+    const std::vector<HRESULT>& results = runtime_.behaviour().controllerResults;
+    const auto made = static_cast<std::size_t>(runtime_.controllersCreated - 1);
+    const HRESULT result =
+        made < results.size() ? results[made] : runtime_.behaviour().controllerResult;
+    runtime_.later([runtime, held, parent, result] {
       if (FAILED(result)) {
         held->Invoke(result, nullptr);
         return;
@@ -1574,7 +1732,32 @@ FakeResponse FakeRuntime::request(const FakeRequest& request) {
       return {};
     }
   }
+  if (request.sourceKind != COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT) {
+    const std::vector<FakeResponse> all = workerRequest(request);
+    return all.empty() ? FakeResponse{} : all.back();
+  }
   return webview_ != nullptr ? webview_->raiseRequest(request) : FakeResponse{};
+}
+
+std::vector<FakeResponse> FakeRuntime::workerRequest(const FakeRequest& request) {
+  std::vector<FakeResponse> answers;
+  const std::vector<FakeWebView*> now = webviews_;
+  for (FakeWebView* view : now) {
+    if (view->filters(request.uri, request.sourceKind)) {
+      answers.push_back(view->raiseRequest(request));
+    }
+  }
+  return answers;
+}
+
+void FakeRuntime::setWebView(FakeWebView* view) {
+  webview_ = view;
+  webviews_.push_back(view);
+}
+
+void FakeRuntime::forgetWebView(FakeWebView* view) {
+  std::erase(webviews_, view);
+  if (webview_ == view) webview_ = webviews_.empty() ? nullptr : webviews_.back();
 }
 
 IDropTarget* FakeRuntime::engineDropTarget() const {
@@ -1642,9 +1825,15 @@ void FakeRuntime::runScript(Ref<ICoreWebView2ExecuteScriptCompletedHandler> comp
   later([held = std::move(completion)] { held->Invoke(S_OK, L"0"); });
 }
 
-void FakeRuntime::record(std::string entry) {
+HRESULT FakeRuntime::record(std::string entry) {
   checkThread(entry.c_str());
+  if (keyPending_) {
+    violate(entry + " called while a key event waited for its answer");
+    log.push_back(std::move(entry) + " (refused: the key event waits)");
+    return RPC_E_CANTCALLOUT_ININPUTSYNCCALL;
+  }
   log.push_back(std::move(entry));
+  return S_OK;
 }
 
 void FakeRuntime::checkThread(const char* what) {
@@ -1687,6 +1876,8 @@ bool FakeRuntime::pressKey(UINT virtualKey, std::initializer_list<UINT> held) {
       alt ? COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP : COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP,
       virtualKey);
   SetKeyboardState(saved);
+  // What the program does for the key, it does from its event loop.
+  runPendingMessages();
   return handled;
 }
 

@@ -32,6 +32,9 @@ struct FakeRequest {
   std::vector<std::pair<std::wstring, std::wstring>> headers;
   // None: the engine gives no body at all.
   std::optional<std::string> body;
+  // Who made it: a document, or a service or shared worker.
+  COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS sourceKind =
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT;
 };
 
 struct FakeResponse {
@@ -71,6 +74,8 @@ struct FakeBehaviour {
   // ICoreWebView2_22, the filter that sees every frame's requests, even where the other newer
   // interfaces are missing; without it ICoreWebView2_22 and later are missing too.
   bool requestSourceKinds = true;
+  // What the first controllers' completions get, in turn; controllerResult after these.
+  std::vector<HRESULT> controllerResults = {};
 };
 
 class FakeRuntime {
@@ -111,14 +116,19 @@ class FakeRuntime {
 
   // The web view and its controller once the controller exists.
   FakeWebView* webview() const { return webview_; }
-  void setWebView(FakeWebView* view) { webview_ = view; }
+  void setWebView(FakeWebView* view);
+  void forgetWebView(FakeWebView* view);
   void setController(FakeController* controller) { controller_ = controller; }
 
   // Raises WebResourceRequested and runs the event loop until the binding has answered (or
   // gives up after a few seconds, leaving the answer unset). An Origin header must have a form
   // the engine sends ("null", or scheme://host[:port] in lower case); any other is refused as a
-  // fault of the test.
+  // fault of the test. A document's request is raised in the newest web view, a worker's in
+  // every web view of the runtime, as the engine does; each only where a filter added for its
+  // address and kind takes it. What the web view answered, or the last one for a worker's.
   FakeResponse request(const FakeRequest& request);
+  // A worker's request: what each web view that was raised answered, oldest web view first.
+  std::vector<FakeResponse> workerRequest(const FakeRequest& request);
   // Raises NewWindowRequested, made by the person's click or by a script alone; whether the
   // binding marked it handled.
   bool requestNewWindow(const std::wstring& uri, bool byPerson = false);
@@ -126,8 +136,10 @@ class FakeRuntime {
   void loadNewDocument();
   // A key pressed and let go while the page has the keyboard, with these keys (VK_CONTROL,
   // VK_SHIFT, VK_MENU) held in the thread's keyboard state: raises AcceleratorKeyPressed for the
-  // press (a system key with Alt held, as the engine does) and the release. Whether the binding
-  // marked the press handled.
+  // press (a system key with Alt held, as the engine does) and the release, then runs the pending
+  // messages. Each is raised as the engine's blocking call is: until the handler sets Handled or
+  // returns, every call into the engine fails with RPC_E_CANTCALLOUT_ININPUTSYNCCALL (and is
+  // kept as a fault). Whether the binding marked the press handled.
   bool pressKey(UINT virtualKey, std::initializer_list<UINT> held = {});
   // The engine zooms by itself, as it does for Ctrl+wheel: sets the factor and raises
   // ZoomFactorChanged.
@@ -165,8 +177,9 @@ class FakeRuntime {
   // engine's windows do; null before the controller exists. With AllowExternalDrop TRUE it
   // takes a file list as the engine does: when the host's drop relay is among the document's
   // scripts, the page reports each step over WebMessageReceived (the drop with its files), as
-  // the relay does in the engine; without it the engine opens the dropped file
-  // ("Engine.OpenDroppedFile"). With AllowExternalDrop FALSE it refuses the drag.
+  // the relay does in the engine; without it no document cancels the drop, and the engine loads
+  // the dropped file in the top document ("Engine.NavigateToDroppedFile", then a navigation to
+  // its file: address). With AllowExternalDrop FALSE it refuses the drag.
   IDropTarget* engineDropTarget() const;
   HWND engineWindow() const;
   // A page posts `text` to the host's message port, with these files beside it.
@@ -191,7 +204,11 @@ class FakeRuntime {
 
   // Every call is made on the thread that created the runtime, as the engine demands; a call or
   // a last release on another thread is kept here, and each fails the test when the runtime goes.
-  void record(std::string entry);
+  // Records a call into the engine; what the engine answers it with when it refuses every call
+  // now (a key event waiting for its answer), else S_OK.
+  HRESULT record(std::string entry);
+  void keyRaised() { keyPending_ = true; }
+  void keyAnswered() { keyPending_ = false; }
   void checkThread(const char* what);
   void violate(std::string what);
   std::vector<std::string> violations() const;
@@ -204,6 +221,8 @@ class FakeRuntime {
   std::vector<std::string> violations_;
   std::unique_ptr<host::win::UiThread> ui_;
   FakeWebView* webview_ = nullptr;
+  // Every web view alive, oldest first.
+  std::vector<FakeWebView*> webviews_;
   FakeController* controller_ = nullptr;
   // The window whose timer raises the reports of a hang; null while none lasts.
   HWND hangTimer_ = nullptr;
@@ -211,6 +230,7 @@ class FakeRuntime {
   // The menu last opened, kept for pickMenuItem.
   host::win::Ref<IUnknown> lastMenu_;
   int live_ = 0;
+  bool keyPending_ = false;
 };
 
 // Runs the calling thread's pending messages.

@@ -100,7 +100,8 @@ TEST_F(BindingTest, EverySettingOfTheTableIsApplied) {
       {"IsScriptEnabled", L"1"},
       {"IsGeneralAutofillEnabled", L"1"},
       {"IsSwipeNavigationEnabled", L"0"},
-      {"IsNonClientRegionSupportEnabled", L"1"},
+      // A window with a frame has no use for a page's title-bar regions.
+      {"IsNonClientRegionSupportEnabled", L"0"},
       {"AreDefaultContextMenusEnabled", L"1"},
   };
   for (const auto& setting : expected) {
@@ -114,6 +115,38 @@ TEST_F(BindingTest, EverySettingOfTheTableIsApplied) {
   EXPECT_FALSE(runtime.settings.contains("AreBrowserAcceleratorKeysEnabled"));
   // Dropped files reach the page through the engine, which must not refuse them.
   EXPECT_EQ(runtime.indexOf("Controller.put_AllowExternalDrop"), std::string::npos);
+}
+
+// Parts of a page marked as the title bar move and maximise the window: only a window without a
+// frame of its own takes them, and only from the program's own pages. The engine takes the
+// setting at the navigation that starts.
+TEST(BindingTitleBar, OnlyAFramelessWindowTakesTitleBarRegionsAndOnlyFromItsOwnPages) {
+  const struct {
+    const char* name;
+    bool decorations;
+    const wchar_t* address;
+    const wchar_t* regions;
+  } cases[] = {
+      {"the service in a frameless window", false, L"https://orvex.cloud/inbox", L"1"},
+      {"another site in a frameless window", false, L"https://example.com/", L"0"},
+      {"the local origin in a frameless window", false, L"http://orvex.localhost/", L"1"},
+      {"the service's address on another scheme", false, L"http://orvex.cloud/", L"0"},
+      {"a subdomain of the service", false, L"https://mail.orvex.cloud/", L"0"},
+      {"the service in a framed window", true, L"https://orvex.cloud/inbox", L"0"},
+      {"the local origin in a framed window", true, L"http://orvex.localhost/", L"0"},
+  };
+  for (const auto& c : cases) {
+    AppContext context = generateContext();
+    context.settings.windows.at(0).decorations = c.decorations;
+    FakeRuntime runtime;
+    {
+      auto app = buildWith(runtime, std::move(context));
+      ASSERT_TRUE(app.has_value()) << app.error();
+      runtime.navigate(c.address);
+      EXPECT_EQ(runtime.settings["IsNonClientRegionSupportEnabled"], c.regions) << c.name;
+    }
+    test::runPendingMessages();
+  }
 }
 
 TEST_F(BindingTest, ScriptsInOrderThenFiltersThenTheFirstNavigation) {
@@ -674,6 +707,58 @@ TEST(BindingFailures, EachFailedStepEndsTheBuildWithItsMessageAndNoWindow) {
   }
 }
 
+// The component may refuse a controller for a while: it is asked again from a new environment,
+// after a short wait, a few times; an environment that cannot serve (ERROR_INVALID_STATE) is
+// made again once. Only then does the start fail.
+TEST(BindingFailures, AControllerIsAskedForAgainFromANewEnvironmentBeforeTheStartFails) {
+  const HRESULT invalidState = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+  const struct {
+    const char* name;
+    std::vector<HRESULT> results;  // of the controllers in turn; past the end the last again
+    int controllers;
+    int environments;
+    const char* failure;  // none: the start succeeds
+  } cases[] = {
+      {"a failure, then a controller", {E_FAIL, S_OK}, 2, 2, nullptr},
+      {"two failures, then a controller", {E_FAIL, E_FAIL, S_OK}, 3, 3, nullptr},
+      {"every try fails",
+       {E_FAIL},
+       3,
+       3,
+       "the WebView2 controller could not be created (0x80004005)"},
+      {"an environment that cannot serve, then a controller", {invalidState, S_OK}, 2, 2, nullptr},
+      {"an environment that cannot serve twice",
+       {invalidState},
+       2,
+       2,
+       "the WebView2 controller could not be created (0x8007139F)"},
+      {"the window went while it waited",
+       {E_ABORT},
+       1,
+       1,
+       "the WebView2 controller could not be created (0x80004004)"},
+  };
+  for (const auto& c : cases) {
+    FakeRuntime::Behaviour behaviour;
+    behaviour.controllerResults = c.results;
+    behaviour.controllerResult = c.results.back();
+    FakeRuntime runtime(behaviour);
+    {
+      auto app = buildWith(runtime);
+      if (c.failure) {
+        ASSERT_FALSE(app.has_value()) << c.name;
+        EXPECT_EQ(app.error(), c.failure) << c.name;
+      } else {
+        EXPECT_TRUE(app.has_value()) << c.name << ": " << app.error();
+      }
+      EXPECT_EQ(runtime.controllersCreated, c.controllers) << c.name;
+      EXPECT_EQ(runtime.environmentsCreated, c.environments) << c.name;
+    }
+    test::runPendingMessages();
+    EXPECT_EQ(runtime.liveObjects(), 0) << c.name;
+  }
+}
+
 TEST_F(BindingTest, TheBodyIsReadOnlyForARequestThatCanBeACall) {
   const std::string tooLarge = Json{{"ok", false}, {"value", tooLargeReason()}}.dump();
   const struct {
@@ -903,6 +988,71 @@ TEST(BindingWithTwoWindows, AWindowAskingForOtherSwitchesFailsTheBuildSayingWhy)
   EXPECT_EQ(runtime.liveObjects(), 0);
 }
 
+// A service or shared worker is no window's: the engine raises its requests in every web view
+// whose filter takes them, and a fetch it passes on carries the page's call, key included. Such
+// a request is refused in each window, unread and never routed; a document's is routed once.
+TEST(BindingWithTwoWindows, AWorkersRequestsAreRefusedInEveryWindowAndNeverRouted) {
+  FakeRuntime runtime;
+  {
+    std::vector<std::string> routed;
+    Builder builder;
+    assembleProgram(builder, std::make_shared<opener::RecordingLauncher>());
+    builder.commandHandler([&routed](CommandCall call) {
+      routed.push_back(call.windowLabel);
+      call.reply.resolve(Json("done"));
+      return true;
+    });
+    auto app = buildApplication(std::move(builder), twoWindows(), fakeFactory(runtime));
+    ASSERT_TRUE(app.has_value()) << app.error();
+    const std::string key = app->native().key.scriptValue();
+    const auto call = [&](COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kind) {
+      FakeRequest request = getRequest("http://ipc.localhost/greet");
+      request.method = L"POST";
+      request.headers.emplace_back(L"Origin", L"http://orvex.localhost");
+      request.body =
+          Json{{"id", 1}, {"cmd", "greet"}, {"key", key}, {"args", Json::object()}}.dump();
+      request.sourceKind = kind;
+      return request;
+    };
+    const struct {
+      const char* label;
+      FakeRequest request;
+    } workers[] = {
+        {"a service worker's call",
+         call(COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SERVICE_WORKER)},
+        {"a shared worker's call",
+         call(COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SHARED_WORKER)},
+        {"a service worker's local page",
+         [] {
+           FakeRequest request = getRequest("http://orvex.localhost/");
+           request.sourceKind = COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SERVICE_WORKER;
+           return request;
+         }()},
+    };
+    for (const auto& worker : workers) {
+      const std::vector<FakeResponse> answers = runtime.workerRequest(worker.request);
+      ASSERT_EQ(answers.size(), 2u) << worker.label << ": raised in both windows";
+      for (const FakeResponse& got : answers) {
+        EXPECT_TRUE(got.answered) << worker.label;
+        EXPECT_EQ(got.status, 403) << worker.label;
+        EXPECT_EQ(got.body, "") << worker.label;
+        EXPECT_EQ(narrow(got.headers).find("Access-Control-Allow-Origin"), std::string::npos)
+            << worker.label;
+      }
+    }
+    EXPECT_TRUE(routed.empty());
+    EXPECT_EQ(runtime.indexOf("Request.get_Content"), std::string::npos)
+        << "a worker's call is refused unread";
+
+    const FakeResponse got =
+        runtime.request(call(COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT));
+    EXPECT_EQ(got.status, 200);
+    EXPECT_EQ(routed, std::vector<std::string>{"second"});
+  }
+  test::runPendingMessages();
+  EXPECT_EQ(runtime.liveObjects(), 0);
+}
+
 // Replies settled on other threads reach the engine on the UI thread only: the fake fails the
 // test for any call or last release elsewhere.
 TEST(BindingReplies, ACallSettledOnAWorkerIsAnsweredOnTheUiThread) {
@@ -998,7 +1148,7 @@ TEST_F(DropTest, AFileDroppedOnThePageLandsInTheEnginesWindowAndReachesThePage) 
     }
   }
   EXPECT_EQ(drops, 1u) << "the drop carries its path and position";
-  EXPECT_EQ(runtime.indexOf("Engine.OpenDroppedFile"), std::string::npos);
+  EXPECT_EQ(runtime.indexOf("Engine.NavigateToDroppedFile"), std::string::npos);
 }
 
 TEST_F(DropTest, WhatAPagePostsToThePortIsReadOnlyAsTheRelaysShortReport) {
@@ -1036,6 +1186,35 @@ TEST_F(DropTest, AFloodOfReportsIsCutToABoundADropStillPasses) {
   EXPECT_TRUE(events.back().starts_with("host://drag-drop"));
 }
 
+// A file dropped where no document cancelled the drag makes the engine load it in place of the
+// page. The top document goes to a file: address only when the program asked for it, or again to
+// the file page it shows.
+TEST_F(DropTest, TheTopDocumentGoesToAFileOnlyWhenTheProgramAskedForIt) {
+  win::NativeWindow& main = *app->native().window("main");
+  runtime.navigate(L"https://orvex.cloud/");
+  const std::string dropped = "file:///C:/users/ann/report.pdf";
+  const std::string asked = "file:///C:/users/ann/notes.html";
+  const struct {
+    const char* name;
+    std::function<void()> before;
+    std::string address;
+    std::string shownAfter;
+  } cases[] = {
+      {"the engine's load of a dropped file", [] {}, dropped, "https://orvex.cloud/"},
+      {"in another case", [] {}, "FILE:///C:/users/ann/report.pdf", "https://orvex.cloud/"},
+      {"the program's own navigation", [&] { main.view->navigate(asked); }, asked, asked},
+      {"a reload of the file page", [&] { main.view->reload(); }, asked, asked},
+      {"a dropped file over the file page", [] {}, dropped, asked},
+      {"a page of the network", [] {}, "https://orvex.cloud/", "https://orvex.cloud/"},
+      {"a dropped file again", [] {}, dropped, "https://orvex.cloud/"},
+  };
+  for (const auto& c : cases) {
+    c.before();
+    runtime.navigate(widen(c.address));
+    EXPECT_EQ(main.shownAddress, c.shownAfter) << c.name;
+  }
+}
+
 TEST(DropsSwitchedOff, TheEngineRefusesFilesAndThePageGetsNoRelay) {
   FakeRuntime runtime;
   AppContext context = generateContext();
@@ -1050,7 +1229,7 @@ TEST(DropsSwitchedOff, TheEngineRefusesFilesAndThePageGetsNoRelay) {
     runtime.engineDropTarget()->DragEnter(files.get(), 0, POINTL{1, 1}, &effect);
     EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE));
     runtime.engineDropTarget()->Drop(files.get(), 0, POINTL{1, 1}, &effect);
-    EXPECT_EQ(runtime.indexOf("Engine.OpenDroppedFile"), std::string::npos);
+    EXPECT_EQ(runtime.indexOf("Engine.NavigateToDroppedFile"), std::string::npos);
   }
   test::runPendingMessages();
   EXPECT_EQ(runtime.liveObjects(), 0);

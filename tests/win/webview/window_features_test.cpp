@@ -137,6 +137,18 @@ TEST_F(WindowFeaturesTest, AServiceThatCannotBeReachedGetsOurPageAndIsTriedAgain
   EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(1));
 }
 
+// The engine takes at most 2 MiB of content; an address a page made nearly as long (the engine
+// takes addresses of 2 MiB) still gets our page, which then names the service's origin.
+TEST_F(WindowFeaturesTest, OurPageForAnAddressOfAnyLengthFitsWhatTheEngineTakes) {
+  const std::wstring longAddress = std::wstring(kService) + L"?q=" + std::wstring(1 << 20, L'"');
+  runtime.log.clear();
+  runtime.navigate(longAddress, false, COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT);
+  ASSERT_EQ(count("WebView.NavigateToString"), 1u);
+  EXPECT_LE(runtime.shownString.size() * sizeof(wchar_t), 2u * 1024 * 1024);
+  EXPECT_NE(runtime.shownString.find(L"data-address=\"https://orvex.cloud/\""), std::wstring::npos);
+  EXPECT_TRUE(runtime.violations().empty());
+}
+
 TEST_F(WindowFeaturesTest, CertificateErrorsAreTriedAgainAndOtherFailuresKeepTheEnginesPage) {
   win::WebView& view = *main().view;
   runtime.log.clear();

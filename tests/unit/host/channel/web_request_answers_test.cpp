@@ -77,10 +77,15 @@ TEST_F(WebRequestAnswersTest, OnlyARequestThatCanBeACallHasItsBodyRead) {
       {"not a POST", "PUT", "http://ipc.localhost/greet", "https://orvex.cloud", false},
       {"the local origin", "POST", "http://orvex.localhost/", "http://orvex.localhost", false},
       {"the network", "POST", "https://orvex.cloud/", "https://orvex.cloud", false},
+      {"a worker's call", "POST", "http://ipc.localhost/greet", "https://orvex.cloud", false},
   };
   for (const auto& c : cases) {
-    WebRequest request{
-        .method = c.method, .url = c.url, .headers = {}, .body = {}, .bodyOverLimit = false};
+    WebRequest request{.method = c.method,
+                       .url = c.url,
+                       .headers = {},
+                       .body = {},
+                       .bodyOverLimit = false,
+                       .fromDocument = std::string_view(c.name) != "a worker's call"};
     if (c.origin) request.headers.emplace_back("origin", *c.origin);
     EXPECT_EQ(answers.readsBody(request), c.reads) << c.name;
   }
@@ -127,6 +132,25 @@ TEST_F(WebRequestAnswersTest, EveryRequestOfOursIsAnsweredOnceWithStatusReasonHe
         {"Cache-Control", "no-store"}},
        R"({"ok":true,"value":"hello"})",
        1},
+      {"a worker's call is refused unread and never routed",
+       {"POST",
+        "http://ipc.localhost/greet",
+        {{"Origin", "http://orvex.localhost"}},
+        goodCall,
+        false,
+        false},
+       403,
+       "Forbidden",
+       {{"Cache-Control", "no-store"}},
+       "",
+       0},
+      {"a worker's load of the local origin is refused",
+       {"GET", "http://orvex.localhost/", {}, std::nullopt, false, false},
+       403,
+       "Forbidden",
+       {{"Cache-Control", "no-store"}},
+       "",
+       0},
       {"a call without the engine's Origin is ignored",
        {"POST", "http://ipc.localhost/greet", {}, goodCall},
        204,
