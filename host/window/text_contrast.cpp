@@ -23,8 +23,9 @@ Rgb mixed(const Rgb& from, const Rgb& to, double share) {
 }  // namespace
 
 double contrastRatio(const Rgb& a, const Rgb& b) {
-  const auto [darker, lighter] = std::minmax(luminance(a), luminance(b));
-  return (lighter + 0.05) / (darker + 0.05);
+  const double first = luminance(a);
+  const double second = luminance(b);
+  return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
 Rgb readableOn(const Rgb& wanted, const Rgb& background, double minimum) {
