@@ -29,7 +29,6 @@ struct Badge {
   std::string appUri;
   std::string objectPath;
   UnreadBadge pace;
-  unsigned count = 0;
   guint heldTimer = 0;
   GObjectPtr<GDBusConnection> bus;
   bool triedBus = false;
@@ -58,7 +57,8 @@ void answerQuery(GDBusConnection*, const gchar*, const gchar*, const gchar*, con
     return;
   }
   g_dbus_method_invocation_return_value(
-      invocation, g_variant_new("(s@a{sv})", badge->appUri.c_str(), properties(badge->count)));
+      invocation,
+      g_variant_new("(s@a{sv})", badge->appUri.c_str(), properties(badge->pace.shown())));
 }
 
 // The program's shared connection: sending a signal needs no connection of its own, and the
@@ -84,7 +84,6 @@ bool connect(Badge* badge) {
 }
 
 void publish(Badge* badge, const UnreadBadge::Update& update) {
-  badge->count = update.count;
   if (update.grew && !gtk_window_is_active(badge->window)) {
     gtk_window_set_urgency_hint(badge->window, TRUE);
   }

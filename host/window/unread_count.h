@@ -37,6 +37,9 @@ class UnreadBadge {
   // The held-back update, once heldUntil() has come.
   std::optional<Update> due(Clock::time_point now);
 
+  // The count the desktop was last shown.
+  unsigned shown() const { return shown_; }
+
  private:
   std::optional<Update> publish(unsigned count, Clock::time_point now);
 

@@ -544,17 +544,6 @@ TEST(Spelling, AMisspelledWordOffersSuggestions) {
 
 GtkWidget* pageDialog() { return shownToplevel(GTK_TYPE_MESSAGE_DIALOG); }
 
-GtkWidget* checkButtonIn(GtkWidget* widget) {
-  if (GTK_IS_CHECK_BUTTON(widget)) return widget;
-  GtkWidget* found = nullptr;
-  if (GTK_IS_CONTAINER(widget)) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList* c = children; c && !found; c = c->next) found = checkButtonIn(GTK_WIDGET(c->data));
-    g_list_free(children);
-  }
-  return found;
-}
-
 TEST(ScriptDialogs, NameThePageAndASeriesCanBeStoppedFromTheDialog) {
   LoopbackServer server;
   server.serve("/", {"text/html", "<!doctype html><title>nags</title>"});
@@ -569,13 +558,14 @@ TEST(ScriptDialogs, NameThePageAndASeriesCanBeStoppedFromTheDialog) {
   EXPECT_EQ(labelTexts(pageDialog()).rfind(origin + " says\n", 0), 0U) << labelTexts(pageDialog());
   EXPECT_NE(labelTexts(pageDialog()).find("\nagain 0\n"), std::string::npos)
       << labelTexts(pageDialog());
-  EXPECT_EQ(checkButtonIn(pageDialog()), nullptr) << "the first dialog is an ordinary one";
+  EXPECT_EQ(findWidget(pageDialog(), GTK_TYPE_CHECK_BUTTON), nullptr)
+      << "the first dialog is an ordinary one";
   GtkWidget* first = pageDialog();
   Pointer(app).clickCentre(
       gtk_dialog_get_widget_for_response(GTK_DIALOG(first), GTK_RESPONSE_ACCEPT));
 
   ASSERT_TRUE(app.waitUntil([&] { return pageDialog() != nullptr && pageDialog() != first; }));
-  GtkWidget* stop = checkButtonIn(pageDialog());
+  GtkWidget* stop = findWidget(pageDialog(), GTK_TYPE_CHECK_BUTTON);
   ASSERT_NE(stop, nullptr) << "the second dialog in a row offers to stop them";
   Pointer(app).clickCentre(stop);
   ASSERT_TRUE(app.waitUntil([&] { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(stop)); }));

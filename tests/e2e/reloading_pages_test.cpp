@@ -206,17 +206,6 @@ TEST(FailedDownloadsOfARelocatingPage, AreToldTogetherAndTheirRowsAreBounded) {
   EXPECT_TRUE(folder.names().empty());
 }
 
-GtkWidget* checkButtonIn(GtkWidget* widget) {
-  if (GTK_IS_CHECK_BUTTON(widget)) return widget;
-  GtkWidget* found = nullptr;
-  if (GTK_IS_CONTAINER(widget)) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList* c = children; c && !found; c = c->next) found = checkButtonIn(GTK_WIDGET(c->data));
-    g_list_free(children);
-  }
-  return found;
-}
-
 void accept(AppHarness& app, GtkWidget* dialog) {
   Pointer(app).clickCentre(
       gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT));
@@ -245,13 +234,14 @@ TEST(DialogsOfARelocatingPage, AreOneSeriesThatStopsUntilThePersonFollowsALink) 
   AppHarness app({.url = server.url("/")});
   ASSERT_TRUE(app.waitUntil([] { return messageDialog() != nullptr; }));
   GtkWidget* first = messageDialog();
-  EXPECT_EQ(checkButtonIn(first), nullptr) << "the first dialog is an ordinary one";
+  EXPECT_EQ(findWidget(first, GTK_TYPE_CHECK_BUTTON), nullptr)
+      << "the first dialog is an ordinary one";
   accept(app, first);
 
   ASSERT_TRUE(
       app.waitUntil([&] { return messageDialog() != nullptr && messageDialog() != first; }));
   EXPECT_NE(labelTexts(messageDialog()).find("dialog 1"), std::string::npos);
-  GtkWidget* stop = checkButtonIn(messageDialog());
+  GtkWidget* stop = findWidget(messageDialog(), GTK_TYPE_CHECK_BUTTON);
   ASSERT_NE(stop, nullptr) << "the next document's dialog does not offer to stop them";
   Pointer(app).clickCentre(stop);
   ASSERT_TRUE(app.waitUntil([&] { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(stop)); }));
@@ -270,7 +260,7 @@ TEST(DialogsOfARelocatingPage, AreOneSeriesThatStopsUntilThePersonFollowsALink) 
   ASSERT_TRUE(app.waitUntil([] { return messageDialog() != nullptr; }))
       << "the person's navigation did not renew the page's dialogs";
   EXPECT_NE(labelTexts(messageDialog()).find("dialog 3"), std::string::npos);
-  EXPECT_EQ(checkButtonIn(messageDialog()), nullptr);
+  EXPECT_EQ(findWidget(messageDialog(), GTK_TYPE_CHECK_BUTTON), nullptr);
   accept(app, messageDialog());
   EXPECT_TRUE(app.waitUntil([&] { return titled(app, "done"); }));
 }
