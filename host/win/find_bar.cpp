@@ -70,14 +70,18 @@ void FindBar::open() {
   ShowWindow(window_.handle(), SW_SHOWNA);
   SetFocus(field_);
   SendMessageW(field_, EM_SETSEL, 0, -1);
-  if (!wasOpen && events_.toggled) events_.toggled();
+  if (wasOpen) return;
+  if (events_.toggled) events_.toggled();
+  // The field kept the last term: reopened, the bar finds it again, ready to be typed over.
+  const std::wstring kept = textOf(field_);
+  if (!kept.empty() && events_.termChanged) events_.termChanged(narrow(kept));
 }
 
 void FindBar::close() {
   if (!isOpen()) return;
   ShowWindow(window_.handle(), SW_HIDE);
-  // Emptied, the field reports that the search has ended.
-  SetWindowTextW(field_, L"");
+  // The field keeps its text for the next time; the search itself ends now.
+  if (events_.termChanged) events_.termChanged("");
   if (events_.toggled) events_.toggled();
 }
 

@@ -34,9 +34,10 @@ class FindBar {
   FindBar& operator=(const FindBar&) = delete;
   ~FindBar();
 
-  // Shows the bar with the keyboard in the field and its text selected.
+  // Shows the bar with the keyboard in the field and its text selected; the term kept from the
+  // last time is found again.
   void open();
-  // Hides the bar and empties the field, which ends the search.
+  // Hides the bar and ends the search; the field keeps the term.
   void close();
   bool isOpen() const;
   // Physical pixels at the window's scale; 0 while closed.

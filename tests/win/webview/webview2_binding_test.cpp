@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/core/drag_events.h"
@@ -574,11 +575,23 @@ TEST_F(BindingTest, ControlFOpensTheBarWhoseTermTheEngineFindsAndTheKeysMoveThro
   EXPECT_EQ(entries(runtime, {"Find.", "Controller.MoveFocus"}),
             (std::vector<std::string>{"Find.Stop", "Controller.MoveFocus 0"}));
   EXPECT_EQ(textOf(bar.count()), "");
-  EXPECT_EQ(textOf(bar.field()), "");
   EXPECT_EQ(runtime.bounds.top, 0);
   EXPECT_EQ(runtime.bounds.bottom, client.bottom);
   // Closed, Esc is the page's again.
   EXPECT_FALSE(runtime.pressKey(VK_ESCAPE));
+
+  // Reopened, the bar offers the last term, selected to be typed over, and finds it again.
+  runtime.log.clear();
+  EXPECT_TRUE(runtime.pressKey('F', {VK_CONTROL}));
+  test::runPendingMessages();
+  EXPECT_EQ(textOf(bar.field()), "apple");
+  DWORD from = 0;
+  DWORD to = 0;
+  SendMessageW(bar.field(), EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+               reinterpret_cast<LPARAM>(&to));
+  EXPECT_EQ(std::pair(from, to), std::pair(DWORD{0}, DWORD{5}));
+  EXPECT_EQ(entries(runtime, {"Find.Start"}), std::vector<std::string>{"Find.Start apple"});
+  inField(VK_ESCAPE, {});
 }
 
 TEST_F(BindingTest, ThePointersExtraButtonsAndTheSystemsBrowserCommandsMoveThroughHistory) {
