@@ -1,9 +1,9 @@
 // The answers file on disk: read bounded, saved merged under a lock between instances.
+#include <utility>
+
 #include "host/files/atomic_file.h"
 #include "host/files/bounded_read.h"
 #include "host/files/file_lock.h"
-#include <utility>
-
 #include "host/guards/site_permissions.h"
 
 namespace orvex::host {

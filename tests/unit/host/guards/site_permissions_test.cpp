@@ -201,8 +201,7 @@ TEST(SitePermissionStore, ForgetsAnAnswerAndGivesItsRoomBack) {
   EXPECT_FALSE(store.forget("https://a.example", SitePermission::Camera)) << "already forgotten";
   EXPECT_FALSE(store.forget("https://b.example", SitePermission::Microphone));
   EXPECT_EQ(store.answer("https://a.example", SitePermission::Camera), std::nullopt);
-  EXPECT_EQ(store.answer("https://a.example", SitePermission::Microphone),
-            PermissionAnswer::Allow);
+  EXPECT_EQ(store.answer("https://a.example", SitePermission::Microphone), PermissionAnswer::Allow);
   EXPECT_EQ(SitePermissionStore::fromText(store.text()), store);
 
   SitePermissionStore full;
@@ -210,7 +209,8 @@ TEST(SitePermissionStore, ForgetsAnAnswerAndGivesItsRoomBack) {
     full.remember("https://site" + std::to_string(i), SitePermission::Camera,
                   PermissionAnswer::Deny);
   }
-  ASSERT_FALSE(full.remember("https://new.example", SitePermission::Camera, PermissionAnswer::Deny));
+  ASSERT_FALSE(
+      full.remember("https://new.example", SitePermission::Camera, PermissionAnswer::Deny));
   ASSERT_TRUE(full.forget("https://site7", SitePermission::Camera));
   EXPECT_TRUE(full.remember("https://new.example", SitePermission::Camera, PermissionAnswer::Deny));
 }
@@ -231,13 +231,21 @@ TEST(SitePermissionFile, MergesForgottenAnswersUnderTheLockLikeChanges) {
     std::vector<ForgottenAnswer> forgotten;
     std::vector<SiteAnswer> after;
   } cases[] = {
-      {"a reset keeps what other instances saved", {aCamera, aLocation, bCamera}, {},
-       {forgetACamera}, {aLocation, bCamera}},
-      {"a reset of what the file no longer holds changes nothing", {aLocation}, {},
-       {forgetACamera}, {aLocation}},
+      {"a reset keeps what other instances saved",
+       {aCamera, aLocation, bCamera},
+       {},
+       {forgetACamera},
+       {aLocation, bCamera}},
+      {"a reset of what the file no longer holds changes nothing",
+       {aLocation},
+       {},
+       {forgetACamera},
+       {aLocation}},
       {"a reset and an answer in one save", {aCamera}, {bCamera}, {forgetACamera}, {bCamera}},
-      {"answered anew after the reset, the new answer is kept", {aCamera},
-       {{aCamera.origin, aCamera.permission, PermissionAnswer::Allow}}, {forgetACamera},
+      {"answered anew after the reset, the new answer is kept",
+       {aCamera},
+       {{aCamera.origin, aCamera.permission, PermissionAnswer::Allow}},
+       {forgetACamera},
        {{aCamera.origin, aCamera.permission, PermissionAnswer::Allow}}},
       {"a reset of a file not made yet", {}, {}, {forgetACamera}, {}},
   };
