@@ -76,7 +76,7 @@ void reset(GtkButton* button, gpointer data) {
   // notification answer (see PermissionPrompts), and a document's refusal of the location, which
   // it no longer asks about. The person is told why a page may still go by the old answer.
   gtk_widget_show(permission == SitePermission::Notifications ? panel.notificationNote
-                                                             : panel.reloadNote);
+                                                              : panel.reloadNote);
   gtk_widget_destroy(row);
   gtk_list_box_invalidate_headers(GTK_LIST_BOX(panel.list));
   showWhatIsLeft(panel);
@@ -135,8 +135,8 @@ void showSiteAnswers(GtkWindow* parent, PermissionPrompts& prompts) {
       GTK_RESPONSE_CLOSE, nullptr);
   gtk_window_set_resizable(GTK_WINDOW(dialog), TRUE);
   auto* panel = new Panel{&prompts, nullptr, nullptr, nullptr, nullptr, nullptr};
-  g_object_set_data_full(G_OBJECT(dialog), kPanelKey, panel,
-                         +[](gpointer p) { delete static_cast<Panel*>(p); });
+  g_object_set_data_full(
+      G_OBJECT(dialog), kPanelKey, panel, +[](gpointer p) { delete static_cast<Panel*>(p); });
 
   GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
   gtk_box_set_spacing(GTK_BOX(content), kSpacing);
@@ -167,12 +167,14 @@ void showSiteAnswers(GtkWindow* parent, PermissionPrompts& prompts) {
   panel->empty = wrappedLabel("No site has asked you anything yet.");
   gtk_widget_set_name(panel->empty, "no-site-answers");
   gtk_box_pack_start(GTK_BOX(content), panel->empty, FALSE, FALSE, 0);
-  panel->notificationNote =
-      wrappedLabel("A page open now may read its old notification answer until Orvex starts "
-                   "again. Its notifications are not shown until you allow them anew, the next "
-                   "time it asks.");
+  panel->notificationNote = wrappedLabel(
+      "A page open now may read its old notification answer until Orvex starts "
+      "again. Its notifications are not shown until you allow them anew, the next "
+      "time it asks.");
   panel->reloadNote =
       wrappedLabel("A page open now may keep its old answer until it is loaded again.");
+  gtk_widget_set_name(panel->notificationNote, "notification-answer-note");
+  gtk_widget_set_name(panel->reloadNote, "reload-note");
   for (GtkWidget* note : {panel->notificationNote, panel->reloadNote}) {
     gtk_widget_set_no_show_all(note, TRUE);
     gtk_box_pack_start(GTK_BOX(content), note, FALSE, FALSE, 0);

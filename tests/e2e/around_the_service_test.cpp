@@ -429,6 +429,10 @@ TEST(ContextMenu, OffersTheBrowserForALinkAndNothingThatWouldDoNothing) {
   // No address bar: the page's own menu shows and copies its address.
   ASSERT_THAT(page, ::testing::Contains("Copy Page _Address"));
   EXPECT_THAT(web, ::testing::Not(::testing::Contains("Copy Page _Address")));
+  // The program's own items, wherever the menu is opened: the window has no other menu.
+  for (const auto* menu : {&web, &other, &page}) {
+    EXPECT_THAT(*menu, ::testing::IsSupersetOf({"Site _Answers\u2026", "_About Orvex"}));
+  }
   gtk_menu_item_activate(GTK_MENU_ITEM(menuItem(shownMenu(), "Copy Page _Address")));
   closeMenu(app);
   GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);

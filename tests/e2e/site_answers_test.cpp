@@ -12,6 +12,7 @@
 #include "tests/e2e/support/loopback_server.h"
 #include "tests/e2e/support/pointer.h"
 #include "tests/e2e/support/profile_files.h"
+#include "tests/e2e/support/session_bus.h"
 #include "tests/e2e/support/toplevels.h"
 #include "tests/e2e/support/widgets.h"
 
@@ -141,10 +142,11 @@ TEST(SiteAnswers, AResetRefusalIsGoneFromTheFileAndThePageIsAskedAgain) {
   Pointer(app).clickCentre(findNamed(row, "reset-site-answer"));
   ASSERT_TRUE(app.waitUntil([&] { return answerRows(dialog).empty(); })) << labelTexts(dialog);
   EXPECT_TRUE(gtk_widget_get_visible(findNamed(dialog, "no-site-answers")));
+  EXPECT_TRUE(gtk_widget_get_visible(findNamed(dialog, "reload-note")));
   EXPECT_EQ(fileText(answersFile(data)).find("geolocation"), std::string::npos)
       << fileText(answersFile(data));
-  Pointer(app).clickCentre(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog),
-                                                              GTK_RESPONSE_CLOSE));
+  Pointer(app).clickCentre(
+      gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE));
   ASSERT_TRUE(app.waitUntil([] { return shownDialog("Site Answers") == nullptr; }));
 
   // The engine keeps a document's refusal of the location to itself (it asks us no more), as
@@ -153,8 +155,7 @@ TEST(SiteAnswers, AResetRefusalIsGoneFromTheFileAndThePageIsAskedAgain) {
   EXPECT_EQ(question(), nullptr);
   webkit_web_view_reload(app.view());
   ASSERT_TRUE(app.waitUntil([&] {
-    return app.eval("document.readyState === 'complete' && window.answer === undefined") ==
-           "true";
+    return app.eval("document.readyState === 'complete' && window.answer === undefined") == "true";
   }));
   askForLocation(app);
   ASSERT_TRUE(app.waitUntil([] { return question() != nullptr; })) << "not asked again";
@@ -167,8 +168,10 @@ TEST(SiteAnswers, AResetRefusalIsGoneFromTheFileAndThePageIsAskedAgain) {
 
 // The engine keeps its own copy of a notification answer in the page's process: a reset answer
 // is still asked again at the page's next request, and while it is not allowed anew the page's
-// notifications are not shown.
-TEST(SiteAnswers, AResetNotificationAnswerIsAskedAgainWithinTheRun) {
+// notifications do not reach the desktop.
+TEST(SiteAnswers, AResetNotificationAnswerHoldsWithinTheRun) {
+  PrivateSessionBus bus;
+  NotificationServiceStandIn service;
   LoopbackServer server;
   server.serve("/", {"text/html", kPage});
   const std::string origin = "http://127.0.0.1:" + std::to_string(server.port());
@@ -177,12 +180,18 @@ TEST(SiteAnswers, AResetNotificationAnswerIsAskedAgainWithinTheRun) {
   ASSERT_TRUE(app.waitForLoad());
   const std::string ask =
       "window.answer = null; Notification.requestPermission().then(p => window.answer = p); true";
+  const std::string notify =
+      "window.noteClosed = false; new Notification('Greetings').onclose = () => window.noteClosed "
+      "= true;"
+      " true";
 
   ASSERT_EQ(app.eval(ask), "true");
   ASSERT_TRUE(app.waitUntil([] { return question() != nullptr; }));
   answerWith(app, GTK_RESPONSE_ACCEPT);
   ASSERT_TRUE(app.waitUntil([&] { return pageAnswer(app).has_value(); }));
   ASSERT_EQ(pageAnswer(app), "\"granted\"");
+  ASSERT_EQ(app.eval(notify), "true");
+  ASSERT_TRUE(app.waitUntil([&] { return service.shown().size() == 1; }));
 
   GtkWidget* dialog = openFromMenu(app, "Site _Answers\u2026", "Site Answers");
   ASSERT_NE(dialog, nullptr);
@@ -192,16 +201,24 @@ TEST(SiteAnswers, AResetNotificationAnswerIsAskedAgainWithinTheRun) {
   Pointer(app).clickCentre(findNamed(row, "reset-site-answer"));
   ASSERT_TRUE(app.waitUntil([&] { return answerRows(dialog).empty(); }));
   EXPECT_EQ(fileText(answersFile(data)).find("notifications"), std::string::npos);
+  EXPECT_TRUE(gtk_widget_get_visible(findNamed(dialog, "notification-answer-note")));
   gtk_widget_destroy(dialog);
 
-  // What the engine still says is measured, not promised: it keeps "granted" in this process.
+  // What the engine still says is measured, not promised: it keeps "granted" in this process,
+  // which the dialog's note tells the person.
   EXPECT_EQ(app.eval("Notification.permission"), "\"granted\"");
+  ASSERT_EQ(app.eval(notify), "true");
+  EXPECT_TRUE(app.waitUntil([&] { return app.eval("window.noteClosed") == "true"; }));
+  EXPECT_EQ(service.shown().size(), 1u) << "shown after its answer was reset";
+
   ASSERT_EQ(app.eval(ask), "true");
   ASSERT_TRUE(app.waitUntil([] { return question() != nullptr; })) << "not asked again";
-  answerWith(app, GTK_RESPONSE_REJECT);
+  answerWith(app, GTK_RESPONSE_ACCEPT);
   ASSERT_TRUE(app.waitUntil([&] { return pageAnswer(app).has_value(); }));
-  EXPECT_EQ(pageAnswer(app), "\"denied\"");
-  EXPECT_NE(fileText(answersFile(data)).find(origin + " notifications deny\n"), std::string::npos);
+  EXPECT_EQ(pageAnswer(app), "\"granted\"");
+  EXPECT_NE(fileText(answersFile(data)).find(origin + " notifications allow\n"), std::string::npos);
+  ASSERT_EQ(app.eval(notify), "true");
+  EXPECT_TRUE(app.waitUntil([&] { return service.shown().size() == 2; }));
 }
 
 TEST(SiteAnswers, NoAnswerYetSaysSoAndAboutNamesTheVersion) {
