@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -244,6 +245,50 @@ TEST(SiteAnswers, NoAnswerYetSaysSoAndAboutNamesTheVersion) {
   const std::string texts = labelTexts(about);
   EXPECT_NE(texts.find("Orvex"), std::string::npos) << texts;
   EXPECT_NE(texts.find("0.1.0"), std::string::npos) << texts;
+  ASSERT_TRUE(app.waitUntil([&] { return gtk_window_is_active(GTK_WINDOW(about)); }));
+  Pointer keys(app);
+  keys.key("Escape", true);
+  keys.key("Escape", false);
+  EXPECT_TRUE(app.waitUntil([] { return shownDialog("About Orvex") == nullptr; }))
+      << "Escape did not close it";
+}
+
+// Many answers scroll inside the dialog, which stays within the screen with its buttons.
+TEST(SiteAnswers, ManyAnswersScrollWithinTheScreen) {
+  LoopbackServer server;
+  server.serve("/", {"text/html", kPage});
+  const std::string data = temporaryFolder();
+  std::filesystem::create_directories(answersFile(data).parent_path());
+  {
+    std::ofstream file(answersFile(data));
+    for (int i = 0; i < 150; ++i) {
+      file << "https://site" << i << ".example camera deny\n"
+           << "https://site" << i << ".example notifications allow\n";
+    }
+  }
+  AppHarness app({.url = server.url("/"), .dataFolder = data});
+  ASSERT_TRUE(app.waitForLoad());
+  GtkWidget* dialog = openFromMenu(app, "Site _Answers\u2026", "Site Answers");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(answerRows(dialog).size(), 300u);
+  app.pump(200ms);
+
+  GdkRectangle screen{};
+  gdk_monitor_get_workarea(gdk_display_get_monitor_at_window(gtk_widget_get_display(dialog),
+                                                             gtk_widget_get_window(dialog)),
+                           &screen);
+  EXPECT_LE(gtk_widget_get_allocated_height(dialog), screen.height);
+  GtkWidget* list = findNamed(dialog, "site-answers");
+  GtkWidget* scroller = gtk_widget_get_ancestor(list, GTK_TYPE_SCROLLED_WINDOW);
+  ASSERT_NE(scroller, nullptr);
+  GtkAdjustment* along = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller));
+  EXPECT_GT(gtk_adjustment_get_upper(along), gtk_adjustment_get_page_size(along) * 2)
+      << "the list does not scroll";
+  GtkWidget* close = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(close, dialog, 0, 0, &x, &y);
+  EXPECT_LE(y + gtk_widget_get_allocated_height(close), gtk_widget_get_allocated_height(dialog));
+  EXPECT_TRUE(gtk_widget_get_mapped(close));
 }
 
 }  // namespace
