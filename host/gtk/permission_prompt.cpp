@@ -448,18 +448,16 @@ void PermissionPrompts::askToDownload(WebKitWebView* view,
 
 void PermissionPrompts::dismissed(const std::string& origin) { dismissals_.count(origin); }
 
-bool PermissionPrompts::forget(const std::string& origin, SitePermission permission) {
-  if (!store_.forget(origin, permission)) return false;
-  if (!file_) return true;
+std::expected<void, std::string> PermissionPrompts::forget(const std::string& origin,
+                                                           SitePermission permission) {
+  store_.forget(origin, permission);
+  if (!file_) return {};
   // Merged like an answer, so that neither this nor another instance's next save brings it back.
   const ForgottenAnswer forgotten[] = {{origin, permission}};
-  if (auto saved = updateSitePermissions(*file_, {}, forgotten)) {
-    store_ = std::move(*saved);
-  } else {
-    std::fprintf(stderr, "orvex: the file still holds the answer taken back: %s\n",
-                 saved.error().c_str());
-  }
-  return true;
+  auto saved = updateSitePermissions(*file_, {}, forgotten);
+  if (!saved) return std::unexpected(saved.error());
+  store_ = std::move(*saved);
+  return {};
 }
 
 AskingOrigin dialogCaller(WebKitWebView* view) {

@@ -3,9 +3,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "host/guards/asking_frames.h"
 #include "host/guards/permission_questions.h"
@@ -57,8 +60,9 @@ class PermissionPrompts {
   // Every kept answer, by origin and then permission, for the person to review.
   std::vector<SiteAnswer> answers() const { return store_.allAnswers(); }
   // The person takes an answer back: it leaves this run's answers and the file at once, and the
-  // origin's next request of `permission` is asked again. False when there was none to take.
-  bool forget(const std::string& origin, SitePermission permission);
+  // origin's next request of `permission` is asked again. The error: the file could not be
+  // written, and still holds the answer for the next start.
+  std::expected<void, std::string> forget(const std::string& origin, SitePermission permission);
 
  private:
   std::optional<std::filesystem::path> file_;

@@ -24,6 +24,7 @@ struct Panel {
   GtkWidget* empty;
   GtkWidget* notificationNote;
   GtkWidget* reloadNote;
+  GtkWidget* fileError;
 };
 
 std::string originOf(GtkListBoxRow* row) {
@@ -71,7 +72,15 @@ void reset(GtkButton* button, gpointer data) {
   if (row == nullptr) return;
   const auto permission = static_cast<SitePermission>(
       GPOINTER_TO_INT(g_object_get_data(G_OBJECT(row), kPermissionKey)));
-  panel.prompts->forget(originOf(GTK_LIST_BOX_ROW(row)), permission);
+  if (auto forgotten = panel.prompts->forget(originOf(GTK_LIST_BOX_ROW(row)), permission);
+      !forgotten) {
+    const std::string text =
+        "The answer is reset for now, but the file of answers could not be "
+        "changed, so it comes back at the next start: " +
+        forgotten.error();
+    gtk_label_set_text(GTK_LABEL(panel.fileError), text.c_str());
+    gtk_widget_show(panel.fileError);
+  }
   // What the engine keeps of an answer in pages already open: the web process's copy of a
   // notification answer (see PermissionPrompts), and a document's refusal of the location, which
   // it no longer asks about. The person is told why a page may still go by the old answer.
@@ -134,7 +143,7 @@ void showSiteAnswers(GtkWindow* parent, PermissionPrompts& prompts) {
       static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), "_Close",
       GTK_RESPONSE_CLOSE, nullptr);
   gtk_window_set_resizable(GTK_WINDOW(dialog), TRUE);
-  auto* panel = new Panel{&prompts, nullptr, nullptr, nullptr, nullptr, nullptr};
+  auto* panel = new Panel{&prompts, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   g_object_set_data_full(
       G_OBJECT(dialog), kPanelKey, panel, +[](gpointer p) { delete static_cast<Panel*>(p); });
 
@@ -173,9 +182,11 @@ void showSiteAnswers(GtkWindow* parent, PermissionPrompts& prompts) {
       "time it asks.");
   panel->reloadNote =
       wrappedLabel("A page open now may keep its old answer until it is loaded again.");
+  panel->fileError = wrappedLabel("");
   gtk_widget_set_name(panel->notificationNote, "notification-answer-note");
   gtk_widget_set_name(panel->reloadNote, "reload-note");
-  for (GtkWidget* note : {panel->notificationNote, panel->reloadNote}) {
+  gtk_widget_set_name(panel->fileError, "answers-file-error");
+  for (GtkWidget* note : {panel->notificationNote, panel->reloadNote, panel->fileError}) {
     gtk_widget_set_no_show_all(note, TRUE);
     gtk_box_pack_start(GTK_BOX(content), note, FALSE, FALSE, 0);
   }

@@ -222,6 +222,38 @@ TEST(SiteAnswers, AResetNotificationAnswerHoldsWithinTheRun) {
   EXPECT_TRUE(app.waitUntil([&] { return service.shown().size() == 2; }));
 }
 
+// The file cannot be changed (its lock cannot be taken): the answer is reset for this run, and
+// the person is told that it comes back at the next start.
+TEST(SiteAnswers, AResetTheFileCannotTakeIsSaidSo) {
+  LoopbackServer server;
+  server.serve("/", {"text/html", kPage});
+  const std::string origin = "http://127.0.0.1:" + std::to_string(server.port());
+  const std::string data = temporaryFolder();
+  std::filesystem::create_directories(answersFile(data).parent_path());
+  std::ofstream(answersFile(data)) << origin << " geolocation deny\n";
+  AppHarness app({.url = server.url("/"), .dataFolder = data});
+  ASSERT_TRUE(app.waitForLoad());
+  std::filesystem::path lock = answersFile(data);
+  lock += ".lock";
+  std::filesystem::remove(lock);
+  ASSERT_TRUE(std::filesystem::create_directory(lock));
+
+  GtkWidget* dialog = openFromMenu(app, "Site _Answers\u2026", "Site Answers");
+  ASSERT_NE(dialog, nullptr);
+  GtkWidget* row = answerRow(dialog, origin, "Location");
+  ASSERT_NE(row, nullptr) << labelTexts(dialog);
+  Pointer(app).clickCentre(findNamed(row, "reset-site-answer"));
+  ASSERT_TRUE(app.waitUntil([&] { return answerRows(dialog).empty(); }));
+  GtkWidget* error = findNamed(dialog, "answers-file-error");
+  EXPECT_TRUE(gtk_widget_get_visible(error));
+  EXPECT_NE(labelTexts(error).find("comes back at the next start"), std::string::npos)
+      << labelTexts(error);
+  EXPECT_NE(fileText(answersFile(data)).find(origin + " geolocation deny\n"), std::string::npos);
+  gtk_widget_destroy(dialog);
+  askForLocation(app);
+  EXPECT_TRUE(app.waitUntil([] { return question() != nullptr; })) << "not reset for this run";
+}
+
 TEST(SiteAnswers, NoAnswerYetSaysSoAndAboutNamesTheVersion) {
   LoopbackServer server;
   server.serve("/", {"text/html", kPage});
