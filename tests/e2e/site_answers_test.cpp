@@ -58,7 +58,7 @@ void answerWith(AppHarness& app, int response) {
 // Right-clicks the page and picks `label` from its menu, both with the real pointer; the dialog
 // titled `title` that opens.
 GtkWidget* openFromMenu(AppHarness& app, const char* label, const char* title) {
-  const std::vector<std::string> labels = rightClick(app, "#text");
+  rightClick(app, "#text");
   GtkWidget* item = shownMenu() != nullptr ? menuItem(shownMenu(), label) : nullptr;
   EXPECT_NE(item, nullptr) << "not in the menu: " << label;
   if (item == nullptr) {
@@ -70,7 +70,7 @@ GtkWidget* openFromMenu(AppHarness& app, const char* label, const char* title) {
   return shownDialog(title);
 }
 
-// The answer rows of the Site Answers dialog: the texts of each, its origin heading first.
+// The answer rows of the Site Answers dialog, in their order.
 std::vector<GtkWidget*> answerRows(GtkWidget* dialog) {
   std::vector<GtkWidget*> rows;
   GtkWidget* list = findNamed(dialog, "site-answers");
