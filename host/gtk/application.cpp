@@ -7,6 +7,7 @@
 
 #include "host/core/page_scripts.h"
 #include "host/core/start_scripts.h"
+#include "host/gtk/about_dialog.h"
 #include "host/gtk/context_menu.h"
 #include "host/gtk/desktop_instance.h"
 #include "host/gtk/file_drop.h"
@@ -23,6 +24,7 @@
 #include "host/gtk/pixbuf_decoder.h"
 #include "host/gtk/remembered_geometry.h"
 #include "host/gtk/sandbox_probe.h"
+#include "host/gtk/site_answers_dialog.h"
 #include "host/gtk/site_bar.h"
 #include "host/gtk/unreachable.h"
 #include "host/gtk/web_view_setup.h"
@@ -212,7 +214,17 @@ std::expected<std::unique_ptr<Application::Native>, std::string> buildNative(Bui
     };
     recoverFromFailedLoads(entry->view, native->context.product.name);
     watchPageProcess(entry->view, entry->window, native->context.product.name);
-    tidyContextMenus(entry->view, openInBrowser);
+    GtkWindow* window = entry->window;
+    tidyContextMenus(entry->view, {.openInBrowser = openInBrowser,
+                                   .showSiteAnswers =
+                                       [native = native.get(), window] {
+                                         showSiteAnswers(window, native->desktop->prompts());
+                                       },
+                                   .showAbout =
+                                       [native = native.get(), window] {
+                                         showAbout(window, native->context.product.name,
+                                                   toString(native->context.product.version));
+                                       }});
     handOutPersonsLinks(entry->view, openInBrowser);
     // After the handlers that refuse or hand out navigations: only what goes on counts.
     watchPersonsNavigations(entry->view);

@@ -9,7 +9,7 @@
 namespace orvex::host::gtk {
 namespace {
 
-constexpr const char* kOpenerKey = "orvex-context-menu-opener";
+constexpr const char* kActionsKey = "orvex-context-menu-actions";
 
 using Opener = std::function<void(const std::string&)>;
 
@@ -69,6 +69,22 @@ WebKitContextMenuItem* copyPageAddressItem(const char* address) {
   return item;
 }
 
+// One of the program's own dialogs. The menu is the engine's, shown on the person's click: a page
+// can neither add such an item nor activate it.
+WebKitContextMenuItem* programItem(const char* name, const char* label,
+                                   const std::function<void()>* show) {
+  GSimpleAction* action = g_simple_action_new(name, nullptr);
+  g_signal_connect(action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
+                     const auto* open = static_cast<const std::function<void()>*>(data);
+                     if (*open) (*open)();
+                   }),
+                   const_cast<std::function<void()>*>(show));
+  WebKitContextMenuItem* item =
+      webkit_context_menu_item_new_from_gaction(G_ACTION(action), label, nullptr);
+  g_object_unref(action);
+  return item;
+}
+
 bool onThePageItself(WebKitHitTestResult* hit) {
   return !webkit_hit_test_result_context_is_link(hit) &&
          !webkit_hit_test_result_context_is_image(hit) &&
@@ -79,7 +95,9 @@ bool onThePageItself(WebKitHitTestResult* hit) {
 
 gboolean tidy(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
               gpointer) {
-  const auto* open = static_cast<const Opener*>(g_object_get_data(G_OBJECT(view), kOpenerKey));
+  const auto* actions =
+      static_cast<const ContextMenuActions*>(g_object_get_data(G_OBJECT(view), kActionsKey));
+  const Opener* open = actions != nullptr ? &actions->openInBrowser : nullptr;
   const char* link = webkit_hit_test_result_context_is_link(hit)
                          ? webkit_hit_test_result_get_link_uri(hit)
                          : nullptr;
@@ -99,19 +117,26 @@ gboolean tidy(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*, WebKitHit
   }
   g_list_free(items);
   const char* address = webkit_web_view_get_uri(view);
-  if (onThePageItself(hit) && address != nullptr && *address != '\0') {
+  const bool copyAddress = onThePageItself(hit) && address != nullptr && *address != '\0';
+  if (copyAddress || actions != nullptr) {
     webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
-    webkit_context_menu_append(menu, copyPageAddressItem(address));
+  }
+  if (copyAddress) webkit_context_menu_append(menu, copyPageAddressItem(address));
+  if (actions != nullptr) {
+    webkit_context_menu_append(
+        menu, programItem("site-answers", "Site _Answers\u2026", &actions->showSiteAnswers));
+    webkit_context_menu_append(menu,
+                               programItem("about-orvex", "_About Orvex", &actions->showAbout));
   }
   return FALSE;
 }
 
 }  // namespace
 
-void tidyContextMenus(WebKitWebView* view, Opener openInBrowser) {
+void tidyContextMenus(WebKitWebView* view, ContextMenuActions actions) {
   g_object_set_data_full(
-      G_OBJECT(view), kOpenerKey, new Opener(std::move(openInBrowser)),
-      +[](gpointer p) { delete static_cast<Opener*>(p); });
+      G_OBJECT(view), kActionsKey, new ContextMenuActions(std::move(actions)),
+      +[](gpointer p) { delete static_cast<ContextMenuActions*>(p); });
   g_signal_connect(view, "context-menu", G_CALLBACK(tidy), nullptr);
 }
 

@@ -30,6 +30,7 @@ class DesktopServices {
   GtkWidget* attach(GtkWindow* window, WebKitWebView* view);
 
   DesktopNotifier& notifier() { return notifier_; }
+  PermissionPrompts& prompts() { return prompts_; }
 
   // The session ends (logout, shutdown, an interrupt): nobody is there to answer a question, so
   // none is asked or left open, and running downloads end as quitting ends them. The windows are

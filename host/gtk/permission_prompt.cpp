@@ -362,6 +362,20 @@ void PermissionPrompts::watch(WebKitWebView* view, GtkWindow* window) {
   g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), questions);
   addScript(scripts, embedded::gtk_ask_hooks_script(), nullptr);
   addScript(scripts, embedded::gtk_ask_relay_script(), kBridgeWorld);
+  // Before the handler that shows notifications: the engine's copy of the answer may be one the
+  // person took back.
+  g_signal_connect(
+      view, "show-notification",
+      G_CALLBACK(
+          +[](WebKitWebView* v, WebKitNotification* notification, gpointer self) -> gboolean {
+            const auto* prompts = static_cast<const PermissionPrompts*>(self);
+            if (prompts->remembered(v, SitePermission::Notifications) == PermissionAnswer::Allow) {
+              return FALSE;
+            }
+            webkit_notification_close(notification);
+            return TRUE;
+          }),
+      this);
   g_signal_connect(
       view, "permission-request",
       G_CALLBACK(+[](WebKitWebView* v, WebKitPermissionRequest* r, gpointer self) {
@@ -433,6 +447,18 @@ void PermissionPrompts::askToDownload(WebKitWebView* view,
 }
 
 void PermissionPrompts::dismissed(const std::string& origin) { dismissals_.count(origin); }
+
+std::expected<void, std::string> PermissionPrompts::forget(const std::string& origin,
+                                                           SitePermission permission) {
+  store_.forget(origin, permission);
+  if (!file_) return {};
+  // Merged like an answer, so that neither this nor another instance's next save brings it back.
+  const ForgottenAnswer forgotten[] = {{origin, permission}};
+  auto saved = updateSitePermissions(*file_, {}, forgotten);
+  if (!saved) return std::unexpected(saved.error());
+  store_ = std::move(*saved);
+  return {};
+}
 
 AskingOrigin dialogCaller(WebKitWebView* view) {
   ViewQuestions* questions = questionsOf(view);

@@ -3,9 +3,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "host/guards/asking_frames.h"
 #include "host/guards/permission_questions.h"
@@ -20,6 +23,12 @@ namespace orvex::host::gtk {
 // the one before, and a question on screen that the page took away by going on by itself counts
 // as closed unanswered (see Dismissals). Answers are kept in a file of the profile folder and
 // apply on later runs.
+//
+// The engine keeps its own copy of the notification answers in each web process (what the page
+// reads as Notification.permission), and no call makes a running process forget one; it still
+// asks at every Notification.requestPermission. So a notification answer taken back is asked
+// again at the next request, and a page's notifications are shown only while the kept answer
+// allows them.
 class PermissionPrompts {
  public:
   // `file`: where answers are kept; none: they last for this run only.
@@ -47,6 +56,13 @@ class PermissionPrompts {
                 PermissionAnswer answer);
   // The person closed a question of `origin` without answering it.
   void dismissed(const std::string& origin);
+
+  // Every kept answer, by origin and then permission, for the person to review.
+  std::vector<SiteAnswer> answers() const { return store_.allAnswers(); }
+  // The person takes an answer back: it leaves this run's answers and the file at once, and the
+  // origin's next request of `permission` is asked again. The error: the file could not be
+  // written, and still holds the answer for the next start.
+  std::expected<void, std::string> forget(const std::string& origin, SitePermission permission);
 
  private:
   std::optional<std::filesystem::path> file_;

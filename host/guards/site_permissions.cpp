@@ -150,6 +150,10 @@ bool SitePermissionStore::remember(std::string_view origin, SitePermission permi
   return true;
 }
 
+bool SitePermissionStore::forget(std::string_view origin, SitePermission permission) {
+  return answers_.erase({std::string(origin), permission}) > 0;
+}
+
 std::vector<SiteAnswer> SitePermissionStore::allAnswers() const {
   std::vector<SiteAnswer> all;
   all.reserve(answers_.size());

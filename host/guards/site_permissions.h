@@ -39,6 +39,14 @@ struct SiteAnswer {
   friend bool operator==(const SiteAnswer&, const SiteAnswer&) = default;
 };
 
+// An answer the person took back: the origin is asked again about the permission.
+struct ForgottenAnswer {
+  std::string origin;
+  SitePermission permission;
+
+  friend bool operator==(const ForgottenAnswer&, const ForgottenAnswer&) = default;
+};
+
 // A serialised tuple origin: a lower-case scheme, "://", and a host (with an optional port) of
 // visible ASCII without a path. Opaque origins ("null") are not: there is nothing to name or
 // remember an answer by.
@@ -65,6 +73,8 @@ class SitePermissionStore {
   std::optional<PermissionAnswer> answer(std::string_view origin, SitePermission permission) const;
   // False, and nothing is kept, when `origin` is not a serialised origin ("scheme://host[:port]").
   bool remember(std::string_view origin, SitePermission permission, PermissionAnswer answer);
+  // Takes an answer back; false when there was none to take.
+  bool forget(std::string_view origin, SitePermission permission);
   // Origins with this answer for this permission, in sorted order.
   std::vector<std::string> origins(SitePermission permission, PermissionAnswer answer) const;
   // Every answer, by origin and then permission.
@@ -95,14 +105,16 @@ inline constexpr std::size_t kMaxRememberedAnswers = 4096;
 // A missing, unreadable, newer or foreign file is an empty store: the user is asked again.
 SitePermissionStore loadSitePermissions(const std::filesystem::path& file);
 
-// Saves `changes` into the file as it is now on disk: under an exclusive lock on "<file>.lock"
-// (waiting up to two seconds for another instance to let go of it), the file is read, the
-// changes replace its answers for the same origin and permission (and take the room first when
-// the store is full), and the result replaces the file atomically. A newer or foreign file is first
-// moved aside to "<file>.kept-<n>", never written over. Returns what the file now holds, for the
-// caller to adopt: the answers other instances saved meanwhile included.
+// Saves `changes` and `forgotten` into the file as it is now on disk: under an exclusive lock on
+// "<file>.lock" (waiting up to two seconds for another instance to let go of it), the file is
+// read, the forgotten answers leave it, the changes replace its answers for the same origin and
+// permission (and take the room first when the store is full), and the result replaces the file
+// atomically. A newer or foreign file is first moved aside to "<file>.kept-<n>", never written
+// over. Returns what the file now holds, for the caller to adopt: the answers other instances
+// saved meanwhile included, and none that this or another instance forgot.
 std::expected<SitePermissionStore, std::string> updateSitePermissions(
-    const std::filesystem::path& file, std::span<const SiteAnswer> changes);
+    const std::filesystem::path& file, std::span<const SiteAnswer> changes,
+    std::span<const ForgottenAnswer> forgotten = {});
 
 // updateSitePermissions with every answer of `store` as a change.
 std::expected<void, std::string> saveSitePermissions(const std::filesystem::path& file,

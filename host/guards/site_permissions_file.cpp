@@ -1,4 +1,6 @@
 // The answers file on disk: read bounded, saved merged under a lock between instances.
+#include <utility>
+
 #include "host/files/atomic_file.h"
 #include "host/files/bounded_read.h"
 #include "host/files/file_lock.h"
@@ -12,8 +14,11 @@ constexpr std::chrono::milliseconds kLockPatience{2000};
 constexpr std::string_view kKeptAsideTag = "kept";
 
 // The changes first, so that they win both their answers and the room in a full store; then
-// what the file holds for everything else.
-SitePermissionStore merge(std::span<const SiteAnswer> changes, const SitePermissionStore& disk) {
+// what the file holds for everything else, but for what was forgotten: an answer taken back in
+// one instance must not come back from the file it is still in.
+SitePermissionStore merge(std::span<const SiteAnswer> changes,
+                          std::span<const ForgottenAnswer> forgotten, SitePermissionStore disk) {
+  for (const ForgottenAnswer& gone : forgotten) disk.forget(gone.origin, gone.permission);
   SitePermissionStore merged;
   for (const SiteAnswer& change : changes) {
     merged.remember(change.origin, change.permission, change.answer);
@@ -35,7 +40,8 @@ SitePermissionStore loadSitePermissions(const std::filesystem::path& file) {
 }
 
 std::expected<SitePermissionStore, std::string> updateSitePermissions(
-    const std::filesystem::path& file, std::span<const SiteAnswer> changes) {
+    const std::filesystem::path& file, std::span<const SiteAnswer> changes,
+    std::span<const ForgottenAnswer> forgotten) {
   std::filesystem::path lockFile = file;
   lockFile += ".lock";
   const auto lock = FileLock::acquire(lockFile, kLockPatience);
@@ -50,7 +56,7 @@ std::expected<SitePermissionStore, std::string> updateSitePermissions(
   } else if (auto kept = moveAside(file, kKeptAsideTag); !kept) {
     return std::unexpected(kept.error().text);
   }
-  SitePermissionStore merged = merge(changes, disk);
+  SitePermissionStore merged = merge(changes, forgotten, std::move(disk));
   if (auto written = replaceFileAtomically(file, merged.text()); !written) {
     return std::unexpected(written.error().text);
   }

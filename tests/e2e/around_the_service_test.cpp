@@ -17,6 +17,7 @@
 #include "host/window/text_contrast.h"
 #include "tests/e2e/support/app_harness.h"
 #include "tests/e2e/support/call_outcome.h"
+#include "tests/e2e/support/context_menus.h"
 #include "tests/e2e/support/download_folder.h"
 #include "tests/e2e/support/loopback_server.h"
 #include "tests/e2e/support/pointer.h"
@@ -394,63 +395,6 @@ TEST(LeavingTheService, ItsOwnSubdomainsShowNoBarAndBackLeadsToTheLastPageOfIt) 
   EXPECT_EQ(starts, 1) << "Back to Orvex went to the start address";
 }
 
-// The engine's context menu, as it pops up.
-GtkWidget* shownMenu() {
-  GList* list = gtk_window_list_toplevels();
-  GtkWidget* found = nullptr;
-  for (GList* l = list; l && !found; l = l->next) {
-    GtkWidget* child = GTK_IS_BIN(l->data) ? gtk_bin_get_child(GTK_BIN(l->data)) : nullptr;
-    if (child != nullptr && GTK_IS_MENU(child) && gtk_widget_get_mapped(child)) found = child;
-  }
-  g_list_free(list);
-  return found;
-}
-
-std::vector<std::string> menuLabels(GtkWidget* menu) {
-  std::vector<std::string> labels;
-  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
-  for (GList* i = items; i; i = i->next) {
-    if (!GTK_IS_MENU_ITEM(i->data) || !gtk_widget_get_visible(GTK_WIDGET(i->data))) continue;
-    const gchar* label = gtk_menu_item_get_label(GTK_MENU_ITEM(i->data));
-    if (label != nullptr && *label != '\0') labels.emplace_back(label);
-  }
-  g_list_free(items);
-  return labels;
-}
-
-GtkWidget* menuItem(GtkWidget* menu, const std::string& label) {
-  GtkWidget* found = nullptr;
-  GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
-  for (GList* i = items; i && !found; i = i->next) {
-    const gchar* text =
-        GTK_IS_MENU_ITEM(i->data) ? gtk_menu_item_get_label(GTK_MENU_ITEM(i->data)) : nullptr;
-    if (text != nullptr && label == text) found = GTK_WIDGET(i->data);
-  }
-  g_list_free(items);
-  return found;
-}
-
-// On the first line of the element, near its start.
-std::vector<std::string> rightClick(AppHarness& app, const std::string& selector) {
-  const Json box = Json::parse(app.eval("(() => { const r = document.querySelector('" + selector +
-                                        "').getBoundingClientRect(); return [r.left + 14, r.top + "
-                                        "Math.min(r.height / 2, 18)]; })()"),
-                               nullptr, false);
-  if (!box.is_array()) return {};
-  Pointer pointer(app);
-  pointer.moveTo(GTK_WIDGET(app.view()), static_cast<int>(box[0].get<double>()),
-                 static_cast<int>(box[1].get<double>()));
-  pointer.button(3, true);
-  pointer.button(3, false);
-  if (!app.waitUntil([] { return shownMenu() != nullptr; })) return {};
-  return menuLabels(shownMenu());
-}
-
-void closeMenu(AppHarness& app) {
-  if (GtkWidget* menu = shownMenu()) gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
-  app.waitUntil([] { return shownMenu() == nullptr; });
-}
-
 TEST(ContextMenu, OffersTheBrowserForALinkAndNothingThatWouldDoNothing) {
   LoopbackServer server;
   server.serve("/", {"text/html", R"(<!doctype html><title>links</title>
@@ -485,6 +429,10 @@ TEST(ContextMenu, OffersTheBrowserForALinkAndNothingThatWouldDoNothing) {
   // No address bar: the page's own menu shows and copies its address.
   ASSERT_THAT(page, ::testing::Contains("Copy Page _Address"));
   EXPECT_THAT(web, ::testing::Not(::testing::Contains("Copy Page _Address")));
+  // The program's own items, wherever the menu is opened: the window has no other menu.
+  for (const auto* menu : {&web, &other, &page}) {
+    EXPECT_THAT(*menu, ::testing::IsSupersetOf({"Site _Answers\u2026", "_About Orvex"}));
+  }
   gtk_menu_item_activate(GTK_MENU_ITEM(menuItem(shownMenu(), "Copy Page _Address")));
   closeMenu(app);
   GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);

@@ -1,6 +1,7 @@
 // The stored permission file is read back at every start: whatever it holds, reading ends; a
 // newer or foreign file reads as no answers; and what is read is written within the read bound,
-// as a file of ours, and survives being written and read again unchanged.
+// as a file of ours, and survives being written and read again unchanged, with or without an
+// answer taken back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,8 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (written.size() > orvex::host::kMaxPermissionFileBytes) std::abort();
   if (orvex::host::permissionFileFormat(written) != PermissionFileFormat::Ours) std::abort();
   if (SitePermissionStore::fromText(written) != store) std::abort();
-  for (const auto& answer : store.allAnswers()) {
+  const auto all = store.allAnswers();
+  for (const auto& answer : all) {
     if (store.answer(answer.origin, answer.permission) != answer.answer) std::abort();
+  }
+  // An answer taken back is gone from what is written, and the rest stays.
+  if (!all.empty()) {
+    auto fewer = store;
+    if (!fewer.forget(all.front().origin, all.front().permission)) std::abort();
+    if (fewer.answer(all.front().origin, all.front().permission)) std::abort();
+    if (fewer.allAnswers().size() + 1 != all.size()) std::abort();
+    if (SitePermissionStore::fromText(fewer.text()) != fewer) std::abort();
   }
   return 0;
 }

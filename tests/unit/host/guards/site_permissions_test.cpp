@@ -193,6 +193,98 @@ TEST(SitePermissionFile, GivesChangedAnswersRoomInAFullFile) {
   EXPECT_EQ(loadSitePermissions(file), *merged);
 }
 
+TEST(SitePermissionStore, ForgetsAnAnswerAndGivesItsRoomBack) {
+  SitePermissionStore store;
+  store.remember("https://a.example", SitePermission::Camera, PermissionAnswer::Deny);
+  store.remember("https://a.example", SitePermission::Microphone, PermissionAnswer::Allow);
+  EXPECT_TRUE(store.forget("https://a.example", SitePermission::Camera));
+  EXPECT_FALSE(store.forget("https://a.example", SitePermission::Camera)) << "already forgotten";
+  EXPECT_FALSE(store.forget("https://b.example", SitePermission::Microphone));
+  EXPECT_EQ(store.answer("https://a.example", SitePermission::Camera), std::nullopt);
+  EXPECT_EQ(store.answer("https://a.example", SitePermission::Microphone), PermissionAnswer::Allow);
+  EXPECT_EQ(SitePermissionStore::fromText(store.text()), store);
+
+  SitePermissionStore full;
+  for (std::size_t i = 0; i < kMaxRememberedAnswers; ++i) {
+    full.remember("https://site" + std::to_string(i), SitePermission::Camera,
+                  PermissionAnswer::Deny);
+  }
+  ASSERT_FALSE(
+      full.remember("https://new.example", SitePermission::Camera, PermissionAnswer::Deny));
+  ASSERT_TRUE(full.forget("https://site7", SitePermission::Camera));
+  EXPECT_TRUE(full.remember("https://new.example", SitePermission::Camera, PermissionAnswer::Deny));
+}
+
+// One instance takes answers back while another, started from the same file, keeps saving what
+// its person answers: the file and each instance's adopted store end with the answers of both
+// and without the ones taken back.
+TEST(SitePermissionFile, MergesForgottenAnswersUnderTheLockLikeChanges) {
+  const SiteAnswer aCamera{"https://a.example", SitePermission::Camera, PermissionAnswer::Deny};
+  const SiteAnswer aLocation{"https://a.example", SitePermission::Geolocation,
+                             PermissionAnswer::Allow};
+  const SiteAnswer bCamera{"https://b.example", SitePermission::Camera, PermissionAnswer::Allow};
+  const ForgottenAnswer forgetACamera{aCamera.origin, aCamera.permission};
+  const struct {
+    const char* what;
+    std::vector<SiteAnswer> onDisk;
+    std::vector<SiteAnswer> changes;
+    std::vector<ForgottenAnswer> forgotten;
+    std::vector<SiteAnswer> after;
+  } cases[] = {
+      {"a reset keeps what other instances saved",
+       {aCamera, aLocation, bCamera},
+       {},
+       {forgetACamera},
+       {aLocation, bCamera}},
+      {"a reset of what the file no longer holds changes nothing",
+       {aLocation},
+       {},
+       {forgetACamera},
+       {aLocation}},
+      {"a reset and an answer in one save", {aCamera}, {bCamera}, {forgetACamera}, {bCamera}},
+      {"answered anew after the reset, the new answer is kept",
+       {aCamera},
+       {{aCamera.origin, aCamera.permission, PermissionAnswer::Allow}},
+       {forgetACamera},
+       {{aCamera.origin, aCamera.permission, PermissionAnswer::Allow}}},
+      {"a reset of a file not made yet", {}, {}, {forgetACamera}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempFolder folder;
+    const std::filesystem::path file = folder / "site-permissions";
+    if (!c.onDisk.empty()) {
+      ASSERT_TRUE(updateSitePermissions(file, c.onDisk).has_value());
+    }
+    const auto merged = updateSitePermissions(file, c.changes, c.forgotten);
+    ASSERT_TRUE(merged.has_value()) << merged.error();
+    SitePermissionStore expected;
+    for (const SiteAnswer& a : c.after) expected.remember(a.origin, a.permission, a.answer);
+    EXPECT_EQ(*merged, expected);
+    EXPECT_EQ(loadSitePermissions(file), expected);
+  }
+}
+
+TEST(SitePermissionFile, AnotherInstancesSaveDoesNotBringAForgottenAnswerBack) {
+  const TempFolder folder;
+  const std::filesystem::path file = folder / "site-permissions";
+  const SiteAnswer denied{"https://a.example", SitePermission::Notifications,
+                          PermissionAnswer::Deny};
+  ASSERT_TRUE(updateSitePermissions(file, {&denied, 1}).has_value());
+  // Both instances read the refusal; the first one's person resets it.
+  const SitePermissionStore second = loadSitePermissions(file);
+  ASSERT_EQ(second.answer(denied.origin, denied.permission), PermissionAnswer::Deny);
+  const ForgottenAnswer reset{denied.origin, denied.permission};
+  ASSERT_TRUE(updateSitePermissions(file, {}, {&reset, 1}).has_value());
+  // The second one saves an answer of its own person and adopts the file.
+  const SiteAnswer later{"https://b.example", SitePermission::Camera, PermissionAnswer::Allow};
+  const auto adopted = updateSitePermissions(file, {&later, 1});
+  ASSERT_TRUE(adopted.has_value()) << adopted.error();
+  EXPECT_EQ(adopted->answer(denied.origin, denied.permission), std::nullopt);
+  EXPECT_EQ(adopted->answer(later.origin, later.permission), PermissionAnswer::Allow);
+  EXPECT_EQ(loadSitePermissions(file), *adopted);
+}
+
 TEST(PermissionFileFormat, TellsOursFromNewerAndForeignFiles) {
   const struct {
     std::string text;
