@@ -124,9 +124,9 @@ gboolean tidy(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*, WebKitHit
   if (copyAddress) webkit_context_menu_append(menu, copyPageAddressItem(address));
   if (actions != nullptr) {
     webkit_context_menu_append(
-        menu, programItem("site-answers", "Site _Answers\u2026", &actions->showSiteAnswers));
+        menu, programItem("site-answers", "Site Ans_wers\u2026", &actions->showSiteAnswers));
     webkit_context_menu_append(menu,
-                               programItem("about-orvex", "_About Orvex", &actions->showAbout));
+                               programItem("about-orvex", "About _Orvex", &actions->showAbout));
   }
   return FALSE;
 }

@@ -431,7 +431,7 @@ TEST(ContextMenu, OffersTheBrowserForALinkAndNothingThatWouldDoNothing) {
   EXPECT_THAT(web, ::testing::Not(::testing::Contains("Copy Page _Address")));
   // The program's own items, wherever the menu is opened: the window has no other menu.
   for (const auto* menu : {&web, &other, &page}) {
-    EXPECT_THAT(*menu, ::testing::IsSupersetOf({"Site _Answers\u2026", "_About Orvex"}));
+    EXPECT_THAT(*menu, ::testing::IsSupersetOf({"Site Ans_wers\u2026", "About _Orvex"}));
   }
   gtk_menu_item_activate(GTK_MENU_ITEM(menuItem(shownMenu(), "Copy Page _Address")));
   closeMenu(app);

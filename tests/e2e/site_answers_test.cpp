@@ -131,7 +131,7 @@ TEST(SiteAnswers, AResetRefusalIsGoneFromTheFileAndThePageIsAskedAgain) {
   EXPECT_EQ(locate(app), "\"error 1\"");
   EXPECT_EQ(question(), nullptr);
 
-  GtkWidget* dialog = openFromMenu(app, "Site _Answers\u2026", "Site Answers");
+  GtkWidget* dialog = openFromMenu(app, "Site Ans_wers\u2026", "Site Answers");
   ASSERT_NE(dialog, nullptr) << "no Site Answers dialog";
   EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)), app.mainWindow().window);
   EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(dialog)));
@@ -194,7 +194,7 @@ TEST(SiteAnswers, AResetNotificationAnswerHoldsWithinTheRun) {
   ASSERT_EQ(app.eval(notify), "true");
   ASSERT_TRUE(app.waitUntil([&] { return service.shown().size() == 1; }));
 
-  GtkWidget* dialog = openFromMenu(app, "Site _Answers\u2026", "Site Answers");
+  GtkWidget* dialog = openFromMenu(app, "Site Ans_wers\u2026", "Site Answers");
   ASSERT_NE(dialog, nullptr);
   GtkWidget* row = answerRow(dialog, origin, "Notifications");
   ASSERT_NE(row, nullptr) << labelTexts(dialog);
@@ -238,7 +238,7 @@ TEST(SiteAnswers, AResetTheFileCannotTakeIsSaidSo) {
   std::filesystem::remove(lock);
   ASSERT_TRUE(std::filesystem::create_directory(lock));
 
-  GtkWidget* dialog = openFromMenu(app, "Site _Answers\u2026", "Site Answers");
+  GtkWidget* dialog = openFromMenu(app, "Site Ans_wers\u2026", "Site Answers");
   ASSERT_NE(dialog, nullptr);
   GtkWidget* row = answerRow(dialog, origin, "Location");
   ASSERT_NE(row, nullptr) << labelTexts(dialog);
@@ -260,7 +260,7 @@ TEST(SiteAnswers, NoAnswerYetSaysSoAndAboutNamesTheVersion) {
   AppHarness app({.url = server.url("/")});
   ASSERT_TRUE(app.waitForLoad());
 
-  GtkWidget* answers = openFromMenu(app, "Site _Answers\u2026", "Site Answers");
+  GtkWidget* answers = openFromMenu(app, "Site Ans_wers\u2026", "Site Answers");
   ASSERT_NE(answers, nullptr);
   EXPECT_TRUE(answerRows(answers).empty());
   GtkWidget* none = findNamed(answers, "no-site-answers");
@@ -269,7 +269,7 @@ TEST(SiteAnswers, NoAnswerYetSaysSoAndAboutNamesTheVersion) {
   EXPECT_EQ(labelTexts(none), "No site has asked you anything yet.\n");
   gtk_widget_destroy(answers);
 
-  GtkWidget* about = openFromMenu(app, "_About Orvex", "About Orvex");
+  GtkWidget* about = openFromMenu(app, "About _Orvex", "About Orvex");
   ASSERT_NE(about, nullptr) << "no About dialog";
   EXPECT_TRUE(GTK_IS_ABOUT_DIALOG(about));
   EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(about)), app.mainWindow().window);
@@ -300,7 +300,7 @@ TEST(SiteAnswers, ManyAnswersScrollWithinTheScreen) {
   }
   AppHarness app({.url = server.url("/"), .dataFolder = data});
   ASSERT_TRUE(app.waitForLoad());
-  GtkWidget* dialog = openFromMenu(app, "Site _Answers\u2026", "Site Answers");
+  GtkWidget* dialog = openFromMenu(app, "Site Ans_wers\u2026", "Site Answers");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(answerRows(dialog).size(), 300u);
   app.pump(200ms);
