@@ -15,9 +15,11 @@ std::string browserProcessEnded(int exitCode) {
 
 std::shared_ptr<ProcessFailures> ProcessFailures::attach(ICoreWebView2* webview, HWND owner,
                                                          std::string serviceName,
-                                                         BrowserEnded browserEnded) {
-  auto self = std::shared_ptr<ProcessFailures>(new ProcessFailures(
-      Ref<ICoreWebView2>::share(webview), owner, std::move(serviceName), std::move(browserEnded)));
+                                                         BrowserEnded browserEnded, UiThread* ui,
+                                                         ShowCrashed showCrashed) {
+  auto self = std::shared_ptr<ProcessFailures>(
+      new ProcessFailures(Ref<ICoreWebView2>::share(webview), owner, std::move(serviceName),
+                          std::move(browserEnded), ui, std::move(showCrashed)));
   // Held weakly: the engine may raise the event after the view has closed.
   std::weak_ptr<ProcessFailures> weak = self;
   auto handler =
@@ -52,7 +54,9 @@ void ProcessFailures::failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind, int exitCode
         webview_->Reload();
       } else {
         const std::string shown = address();
-        webview_->NavigateToString(widen(crashedPage(serviceName_, shown)).c_str());
+        if (!showCrashed_ || !showCrashed_(shown)) {
+          webview_->NavigateToString(widen(crashedPage(serviceName_, shown)).c_str());
+        }
       }
       return;
     case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
@@ -76,8 +80,23 @@ void ProcessFailures::notAnswering() {
   const HangWatch::Action action = hangs_.unresponsive();
   if (!probing_) probe();
   if (action != HangWatch::Action::Ask) return;
+  if (ui_ == nullptr) {
+    askAboutHang();
+    return;
+  }
+  // Held weakly: the view may close before the loop gets to the question.
+  ui_->runModal([weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->askAboutHang();
+  });
+}
+
+void ProcessFailures::askAboutHang() {
+  if (!webview_) return;
+  const unsigned hang = hang_;
   const std::string host(hostOf(address()));
   if (!askToReloadHungPage(owner_, serviceName_, host) || !webview_) return;
+  // The page's process ended while the question was open: the page was loaded again already.
+  if (hang != hang_) return;
   // Over for us: should the new page not answer either, that is a hang of its own.
   hangOver();
   webview_->Reload();

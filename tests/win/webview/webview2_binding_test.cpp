@@ -829,10 +829,11 @@ TEST_F(BindingTest, APageProcessThatDiesIsReloadedOnceThenGetsOurPage) {
 
 // Answers the hang question with `button` from inside its modal loop: a timer of the thread
 // looks for it every few milliseconds. A timer, as the engine's reports come from one: work
-// posted over and over would keep them from coming at all.
+// posted over and over would keep them from coming at all. Counts the questions shown while
+// the engine's ProcessFailed event of `runtime` was still being raised.
 class HangAnswerer {
  public:
-  explicit HangAnswerer(int button) : button_(button) {
+  HangAnswerer(int button, const FakeRuntime& runtime) : button_(button), runtime_(runtime) {
     constexpr wchar_t kClass[] = L"OrvexTestHangAnswerer";
     EXPECT_TRUE(win::registerWindowClass({.name = kClass, .procedure = &procedure}));
     window_ = CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
@@ -846,6 +847,7 @@ class HangAnswerer {
 
   void answerWith(int button) { button_ = button; }
   int asked = 0;
+  int askedInsideTheEvent = 0;
 
  private:
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -869,12 +871,14 @@ class HangAnswerer {
     GetWindowTextW(dialog, title, 64);
     EXPECT_EQ(std::wstring(title), L"Orvex");
     ++self->asked;
+    if (self->runtime_.raisingProcessFailed > 0) ++self->askedInsideTheEvent;
     SendMessageW(dialog, TDM_CLICK_BUTTON, static_cast<WPARAM>(self->button_), 0);
     return 0;
   }
 
   HWND window_ = nullptr;
   int button_;
+  const FakeRuntime& runtime_;
 };
 
 // Turns the event loop until `done` holds or the time is up; whether it held.
@@ -896,7 +900,7 @@ TEST_F(BindingTest, APageThatStopsAnsweringGetsOneQuestionAHangAndIsReloadedOnly
     return static_cast<int>(std::ranges::count(runtime.log, std::string("WebView.Reload")));
   };
   runtime.log.clear();
-  HangAnswerer answerer(win::kHangWait);
+  HangAnswerer answerer(win::kHangWait, runtime);
   runtime.hang(500ms);
   ASSERT_TRUE(pumpUntil([&] { return answerer.asked == 1; }, 10s))
       << "no question after " << runtime.unresponsiveReports << " reports";
@@ -917,6 +921,17 @@ TEST_F(BindingTest, APageThatStopsAnsweringGetsOneQuestionAHangAndIsReloadedOnly
   runtime.hang(500ms);
   ASSERT_TRUE(pumpUntil([&] { return answerer.asked == 2; }, 10s)) << "the next hang";
   EXPECT_EQ(reloads(), 1);
+  runtime.endHang();
+}
+
+// The question waits for the person from the event loop, not from inside the engine's event,
+// whose handler has returned by then: the engine's call is not held while the person thinks.
+TEST_F(BindingTest, TheHangQuestionIsAskedAfterTheEnginesHandlerReturned) {
+  using namespace std::chrono_literals;
+  HangAnswerer answerer(win::kHangWait, runtime);
+  runtime.hang(500ms);
+  ASSERT_TRUE(pumpUntil([&] { return answerer.asked == 1; }, 10s));
+  EXPECT_EQ(answerer.askedInsideTheEvent, 0);
   runtime.endHang();
 }
 
