@@ -68,6 +68,7 @@ std::shared_ptr<FailedLoads> FailedLoads::attach(ICoreWebView2* webview, std::st
   });
   if (network) {
     self->network_ = std::move(*network);
+    self->online_ = self->network_->connected();
   } else {
     std::fprintf(stderr, "orvex: the page is tried again on a timer only: %s\n",
                  network.error().c_str());
@@ -86,6 +87,7 @@ LRESULT CALLBACK FailedLoads::procedure(HWND window, UINT message, WPARAM wParam
     return 0;
   }
   if (self != nullptr && message == kConnectivityChanged) {
+    self->online_ = wParam != FALSE;
     // Back on a network while waiting: the next try is now, and the delays start again.
     if (wParam == FALSE || self->failed_.empty()) return 0;
     if (self->waiting_) {
@@ -202,8 +204,10 @@ void FailedLoads::completed(UINT64 id, bool succeeded, COREWEBVIEW2_WEB_ERROR_ST
   }
   // A navigation that another replaced, or one away from the service: the engine's page.
   if (id != latest_ || originOf(latestAddress_) != originOf(serviceAddress_)) return;
-  const auto why = unreachableBecause(status);
+  auto why = unreachableBecause(status);
   if (!why) return;
+  // Off every network, that is what the person can act on, whatever the engine made of it.
+  if (online_ == false) why = Unreachable::Offline;
   if (left && leaveFailedEntry()) return;
   failed_ = latestAddress_;
   if (std::exchange(networkBack_, false)) schedule_.reset();

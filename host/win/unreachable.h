@@ -116,6 +116,8 @@ class FailedLoads : public std::enable_shared_from_this<FailedLoads> {
   bool backReachesFailed_ = true;
   // The person's own move back or forward from our page.
   std::optional<UINT64> leaving_;
+  // Whether the system is on a network, as it last said; none while it has not said.
+  std::optional<bool> online_;
   // The network came back while a try was under way, which may have set out before it did: if
   // that try fails, the next one is soon.
   bool networkBack_ = false;

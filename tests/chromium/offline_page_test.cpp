@@ -121,13 +121,13 @@ TEST(OfflinePageOnTheEngine, ItCountsDownAndTriesInTheHistoryTheWindowExpects) {
   ASSERT_TRUE(service.engine().navigate(contentAddress(page)));
   ASSERT_TRUE(service.waitForEntry(2, "our page")) << "our page is a new entry";
   const auto status = "document.getElementById('status').textContent";
-  const auto retry = "[document.getElementById('retry').textContent, "
-                     "document.getElementById('retry').disabled]";
+  const auto retry =
+      "[document.getElementById('retry').textContent, "
+      "document.getElementById('retry').disabled]";
 
   // The countdown, then the try the window makes on its own.
-  EXPECT_THAT(service.waitFor(status,
-                              R"("Tried again 1 time, with the same result. )"
-                              R"(Trying again in 1 second.")"),
+  EXPECT_THAT(service.waitFor(status, R"("Tried again 1 time, with the same result. )"
+                                      R"(Trying again in 1 second.")"),
               HasSubstr("Trying again in 1 second."));
   EXPECT_THAT(service.waitFor(status, R"("Tried again 1 time, with the same result. Trying…")"),
               Eq(R"("Tried again 1 time, with the same result. Trying…")"));
@@ -139,8 +139,7 @@ TEST(OfflinePageOnTheEngine, ItCountsDownAndTriesInTheHistoryTheWindowExpects) {
   ASSERT_TRUE(service.waitForEntry(1, kFailing));
   ASSERT_TRUE(service.engine().navigate(contentAddress(page)));
   ASSERT_TRUE(service.waitForEntry(2, "our page"));
-  EXPECT_THAT(service.history().first,
-              Eq(std::vector<std::string>{kBefore, kFailing, "our page"}));
+  EXPECT_THAT(service.history().first, Eq(std::vector<std::string>{kBefore, kFailing, "our page"}));
 
   // Retry shows the try, and replaces our page's entry with the address, which now answers.
   service.answer();

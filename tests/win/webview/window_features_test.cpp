@@ -129,20 +129,25 @@ TEST_F(WindowFeaturesTest, AServiceThatCannotBeReachedGetsOurPageAndIsTriedAgain
   EXPECT_NE(runtime.shownString.find(L"Tried again 3 times"), std::wstring::npos);
   EXPECT_NE(runtime.shownString.find(L"Trying again in 4 seconds."), std::wstring::npos);
 
-  // Off the network, nothing changes; back on it, the address at once and the delays anew.
-  runtime.unreachable[kService] = COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED;
+  // Off the network, no try for that, and whatever fails says that the computer is offline,
+  // with longer waits; back on it, the address at once and the delays anew.
+  runtime.unreachable[kService] = COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED;
   networkIs(false);
   EXPECT_EQ(count("WebView.GoBack"), 3u);
-  networkIs(true);
-  EXPECT_EQ(count("WebView.GoBack"), 4u);
+  tryByTimer();
   test::runPendingMessages();
   EXPECT_NE(runtime.shownString.find(L"You are offline"), std::wstring::npos);
   EXPECT_NE(runtime.shownString.find(L"when the network is back"), std::wstring::npos);
+  EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(16));
+  networkIs(true);
+  EXPECT_EQ(count("WebView.GoBack"), 5u);
+  test::runPendingMessages();
+  EXPECT_NE(runtime.shownString.find(L"Orvex cannot find orvex.cloud"), std::wstring::npos);
   EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(1));
   // The network comes back while a try is under way: should that try fail, the next is soon.
   tryByTimer();
   networkIs(true);
-  EXPECT_EQ(count("WebView.GoBack"), 5u) << "no second try while one is under way";
+  EXPECT_EQ(count("WebView.GoBack"), 6u) << "no second try while one is under way";
   test::runPendingMessages();
   EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(1));
 
@@ -153,7 +158,7 @@ TEST_F(WindowFeaturesTest, AServiceThatCannotBeReachedGetsOurPageAndIsTriedAgain
   EXPECT_EQ(runtime.history().at(runtime.historyIndex()), kService);
   EXPECT_EQ(view.retryWaiting(), std::nullopt);
   networkIs(true);
-  EXPECT_EQ(count("WebView.GoBack"), 6u);
+  EXPECT_EQ(count("WebView.GoBack"), 7u);
   runtime.navigate(kService, false, COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT);
   test::runPendingMessages();
   EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(1));
