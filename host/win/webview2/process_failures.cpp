@@ -40,6 +40,7 @@ std::shared_ptr<ProcessFailures> ProcessFailures::attach(ICoreWebView2* webview,
 }
 
 void ProcessFailures::detach() {
+  closeHangQuestion(question_);
   if (!webview_) return;
   webview_->remove_ProcessFailed(token_);
   webview_.reset();
@@ -94,7 +95,11 @@ void ProcessFailures::askAboutHang() {
   if (!webview_) return;
   const unsigned hang = hang_;
   const std::string host(hostOf(address()));
-  if (!askToReloadHungPage(owner_, serviceName_, host) || !webview_) return;
+  std::weak_ptr<ProcessFailures> weak = weak_from_this();
+  const bool reload = askToReloadHungPage(owner_, serviceName_, host, [weak](HWND question) {
+    if (auto self = weak.lock()) self->question_ = question;
+  });
+  if (!reload || !webview_) return;
   // The page's process ended while the question was open: the page was loaded again already.
   if (hang != hang_) return;
   // Over for us: should the new page not answer either, that is a hang of its own.
@@ -112,13 +117,18 @@ void ProcessFailures::probe() {
     auto self = weak.lock();
     if (!self || hang != self->hang_) return S_OK;
     self->probing_ = false;
-    if (SUCCEEDED(result)) self->hangs_.responsive();
+    if (SUCCEEDED(result)) {
+      self->hangs_.responsive();
+      // Nothing left to ask about, as when the page's process ends.
+      closeHangQuestion(self->question_);
+    }
     return S_OK;
   });
   if (FAILED(webview_->ExecuteScript(L"0", ran.get()))) probing_ = false;
 }
 
 void ProcessFailures::hangOver() {
+  closeHangQuestion(question_);
   hangs_.responsive();
   probing_ = false;
   ++hang_;

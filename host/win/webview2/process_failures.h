@@ -17,7 +17,8 @@ namespace orvex::host::win {
 // frame's page process that ends: the page is loaded again once, and a second end soon after
 // shows our own page (host/window/crash_recovery.*). One that stops answering is no crash: the
 // engine says so every few seconds while it lasts, and once that has gone on for a few seconds
-// (host/window/hang_watch.*) the person is asked, once a hang, whether to wait or reload: from the
+// (host/window/hang_watch.*) the person is asked, once a hang, whether to wait or reload (a
+// question that closes by itself once the page answers again or its process ends): from the
 // event loop through `ui`, after the engine's handler has returned, since a modal loop inside the
 // engine's callback would hold the engine's event until the person answers. A dead
 // browser process takes every web view of the environment with it; `browserEnded` is told why.
@@ -68,6 +69,8 @@ class ProcessFailures : public std::enable_shared_from_this<ProcessFailures> {
   // counted, so that a late answer to an earlier one tells nothing.
   bool probing_ = false;
   unsigned hang_ = 0;
+  // The question while it is open; closed by itself once the hang is over.
+  HWND question_ = nullptr;
   EventRegistrationToken token_{};
 };
 
