@@ -85,9 +85,11 @@ void ProcessFailures::notAnswering() {
     askAboutHang();
     return;
   }
-  // Held weakly: the view may close before the loop gets to the question.
-  ui_->runModal([weak = weak_from_this()] {
-    if (auto self = weak.lock()) self->askAboutHang();
+  // Held weakly: the view may close before the loop gets to the question, and the hang may be
+  // over by then, which leaves nothing to ask.
+  ui_->runModal([weak = weak_from_this(), hang = hang_] {
+    auto self = weak.lock();
+    if (self && self->hang_ == hang) self->askAboutHang();
   });
 }
 
@@ -100,7 +102,7 @@ void ProcessFailures::askAboutHang() {
     if (auto self = weak.lock()) self->question_ = question;
   });
   if (!reload || !webview_) return;
-  // The page's process ended while the question was open: the page was loaded again already.
+  // The hang ended as the person answered: the page answers again, or was loaded again already.
   if (hang != hang_) return;
   // Over for us: should the new page not answer either, that is a hang of its own.
   hangOver();
@@ -117,11 +119,7 @@ void ProcessFailures::probe() {
     auto self = weak.lock();
     if (!self || hang != self->hang_) return S_OK;
     self->probing_ = false;
-    if (SUCCEEDED(result)) {
-      self->hangs_.responsive();
-      // Nothing left to ask about, as when the page's process ends.
-      closeHangQuestion(self->question_);
-    }
+    if (SUCCEEDED(result)) self->hangOver();
     return S_OK;
   });
   if (FAILED(webview_->ExecuteScript(L"0", ran.get()))) probing_ = false;
