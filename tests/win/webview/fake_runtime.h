@@ -168,7 +168,8 @@ class FakeRuntime {
   // The main frame's session history as the engine keeps it, oldest first, and the entry shown.
   // A navigation to a new document (Navigate, NavigateToString, a link) drops the entries after
   // the shown one and adds its own; a failed one too, whose error page has the entry; a
-  // replacement takes the shown entry's place; back and forward move through the entries.
+  // replacement takes the shown entry's place; back and forward move through the entries and
+  // load the entry's address again, as measured on Chromium (tests/chromium/offline_page_test).
   // Of the newest web view.
   std::vector<std::wstring> history() const;
   std::size_t historyIndex() const;
