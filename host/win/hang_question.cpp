@@ -6,7 +6,23 @@
 
 namespace orvex::host::win {
 
-bool askToReloadHungPage(HWND owner, const std::string& serviceName, const std::string& host) {
+namespace {
+
+HRESULT CALLBACK questionEvents(HWND window, UINT notification, WPARAM, LPARAM, LONG_PTR data) {
+  const auto& shown = *reinterpret_cast<const std::function<void(HWND)>*>(data);
+  if (notification == TDN_CREATED && shown) shown(window);
+  if (notification == TDN_DESTROYED && shown) shown(nullptr);
+  return S_OK;
+}
+
+}  // namespace
+
+void closeHangQuestion(HWND question) {
+  if (question != nullptr) PostMessageW(question, TDM_CLICK_BUTTON, kHangWait, 0);
+}
+
+bool askToReloadHungPage(HWND owner, const std::string& serviceName, const std::string& host,
+                         const std::function<void(HWND question)>& shown) {
   const std::wstring title = widen(serviceName);
   const std::wstring content =
       widen((host.empty() ? std::string("This page") : host) +
@@ -24,6 +40,8 @@ bool askToReloadHungPage(HWND owner, const std::string& serviceName, const std::
   config.cButtons = static_cast<UINT>(std::size(buttons));
   config.pButtons = buttons;
   config.nDefaultButton = kHangWait;
+  config.pfCallback = &questionEvents;
+  config.lpCallbackData = reinterpret_cast<LONG_PTR>(&shown);
   int pressed = 0;
   if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) return false;
   return pressed == kHangReload;

@@ -50,7 +50,14 @@ std::expected<std::unique_ptr<NetworkWatch>, std::string> NetworkWatch::start(Ch
   if (FAILED(result)) {
     return std::unexpected(failure("the Network List Manager's events were refused", result));
   }
-  return std::unique_ptr<NetworkWatch>(new NetworkWatch(std::move(point), cookie));
+  return std::unique_ptr<NetworkWatch>(
+      new NetworkWatch(std::move(manager), std::move(point), cookie));
+}
+
+std::optional<bool> NetworkWatch::connected() const {
+  NLM_CONNECTIVITY connectivity = NLM_CONNECTIVITY_DISCONNECTED;
+  if (!manager_ || FAILED(manager_->GetConnectivity(&connectivity))) return std::nullopt;
+  return connectedAt(connectivity);
 }
 
 NetworkWatch::~NetworkWatch() {

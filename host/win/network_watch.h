@@ -8,6 +8,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/win/com_object.h"
@@ -29,10 +30,14 @@ class NetworkWatch {
   NetworkWatch& operator=(const NetworkWatch&) = delete;
   ~NetworkWatch();
 
- private:
-  NetworkWatch(Ref<IConnectionPoint> point, DWORD cookie)
-      : point_(std::move(point)), cookie_(cookie) {}
+  // Whether the system is on a network now; none when it cannot say.
+  std::optional<bool> connected() const;
 
+ private:
+  NetworkWatch(Ref<INetworkListManager> manager, Ref<IConnectionPoint> point, DWORD cookie)
+      : manager_(std::move(manager)), point_(std::move(point)), cookie_(cookie) {}
+
+  Ref<INetworkListManager> manager_;
   Ref<IConnectionPoint> point_;
   DWORD cookie_;
 };

@@ -15,9 +15,11 @@ std::string browserProcessEnded(int exitCode) {
 
 std::shared_ptr<ProcessFailures> ProcessFailures::attach(ICoreWebView2* webview, HWND owner,
                                                          std::string serviceName,
-                                                         BrowserEnded browserEnded) {
-  auto self = std::shared_ptr<ProcessFailures>(new ProcessFailures(
-      Ref<ICoreWebView2>::share(webview), owner, std::move(serviceName), std::move(browserEnded)));
+                                                         BrowserEnded browserEnded, UiThread* ui,
+                                                         ShowCrashed showCrashed) {
+  auto self = std::shared_ptr<ProcessFailures>(
+      new ProcessFailures(Ref<ICoreWebView2>::share(webview), owner, std::move(serviceName),
+                          std::move(browserEnded), ui, std::move(showCrashed)));
   // Held weakly: the engine may raise the event after the view has closed.
   std::weak_ptr<ProcessFailures> weak = self;
   auto handler =
@@ -38,6 +40,7 @@ std::shared_ptr<ProcessFailures> ProcessFailures::attach(ICoreWebView2* webview,
 }
 
 void ProcessFailures::detach() {
+  closeHangQuestion(question_);
   if (!webview_) return;
   webview_->remove_ProcessFailed(token_);
   webview_.reset();
@@ -52,7 +55,9 @@ void ProcessFailures::failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind, int exitCode
         webview_->Reload();
       } else {
         const std::string shown = address();
-        webview_->NavigateToString(widen(crashedPage(serviceName_, shown)).c_str());
+        if (!showCrashed_ || !showCrashed_(shown)) {
+          webview_->NavigateToString(widen(crashedPage(serviceName_, shown)).c_str());
+        }
       }
       return;
     case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
@@ -76,8 +81,29 @@ void ProcessFailures::notAnswering() {
   const HangWatch::Action action = hangs_.unresponsive();
   if (!probing_) probe();
   if (action != HangWatch::Action::Ask) return;
+  if (ui_ == nullptr) {
+    askAboutHang();
+    return;
+  }
+  // Held weakly: the view may close before the loop gets to the question, and the hang may be
+  // over by then, which leaves nothing to ask.
+  ui_->runModal([weak = weak_from_this(), hang = hang_] {
+    auto self = weak.lock();
+    if (self && self->hang_ == hang) self->askAboutHang();
+  });
+}
+
+void ProcessFailures::askAboutHang() {
+  if (!webview_) return;
+  const unsigned hang = hang_;
   const std::string host(hostOf(address()));
-  if (!askToReloadHungPage(owner_, serviceName_, host) || !webview_) return;
+  std::weak_ptr<ProcessFailures> weak = weak_from_this();
+  const bool reload = askToReloadHungPage(owner_, serviceName_, host, [weak](HWND question) {
+    if (auto self = weak.lock()) self->question_ = question;
+  });
+  if (!reload || !webview_) return;
+  // The hang ended as the person answered: the page answers again, or was loaded again already.
+  if (hang != hang_) return;
   // Over for us: should the new page not answer either, that is a hang of its own.
   hangOver();
   webview_->Reload();
@@ -93,13 +119,14 @@ void ProcessFailures::probe() {
     auto self = weak.lock();
     if (!self || hang != self->hang_) return S_OK;
     self->probing_ = false;
-    if (SUCCEEDED(result)) self->hangs_.responsive();
+    if (SUCCEEDED(result)) self->hangOver();
     return S_OK;
   });
   if (FAILED(webview_->ExecuteScript(L"0", ran.get()))) probing_ = false;
 }
 
 void ProcessFailures::hangOver() {
+  closeHangQuestion(question_);
   hangs_.responsive();
   probing_ = false;
   ++hang_;

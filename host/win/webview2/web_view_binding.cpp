@@ -488,8 +488,16 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(SharedEnviro
     view->menus_ = ContextMenus::attach(environment->get(), webview.get(), options.openInBrowser);
   }
   view->dialogs_ = ScriptDialogs::attach(webview.get(), parent, options.ui);
+  // The page for a page that keeps dying is shown as our page for a failed address is, so that
+  // its Retry keeps the history as it was.
+  std::weak_ptr<FailedLoads> loads = view->failedLoads_;
   view->processes_ =
-      ProcessFailures::attach(webview.get(), parent, options.serviceName, options.engineEnded);
+      ProcessFailures::attach(webview.get(), parent, options.serviceName, options.engineEnded,
+                              options.ui, [loads](const std::string& address) {
+                                auto recovery = loads.lock();
+                                if (recovery) recovery->showCrashed(address);
+                                return recovery != nullptr;
+                              });
   if (options.addressShown) {
     auto changed = makeHandler<SourceChanged>(
         [shown = options.addressShown](ICoreWebView2* sender,

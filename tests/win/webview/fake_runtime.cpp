@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <sstream>
 
@@ -544,11 +545,21 @@ class HandlerList {
   INT64 last_ = 0;
 };
 
-class FakeStartingArgs final : public Counted<StubICoreWebView2NavigationStartingEventArgs,
-                                              IID_ICoreWebView2NavigationStartingEventArgs> {
+class FakeStartingArgs final : public Counted<StubICoreWebView2NavigationStartingEventArgs3,
+                                              IID_ICoreWebView2NavigationStartingEventArgs,
+                                              IID_ICoreWebView2NavigationStartingEventArgs2,
+                                              IID_ICoreWebView2NavigationStartingEventArgs3> {
  public:
-  FakeStartingArgs(FakeRuntime& runtime, std::wstring uri, UINT64 id, bool byPerson)
-      : Counted(runtime), uri_(std::move(uri)), id_(id), byPerson_(byPerson) {}
+  FakeStartingArgs(FakeRuntime& runtime, std::wstring uri, UINT64 id, bool byPerson,
+                   COREWEBVIEW2_NAVIGATION_KIND kind)
+      : Counted(runtime), uri_(std::move(uri)), id_(id), byPerson_(byPerson), kind_(kind) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
+    return queryOldOrNew(id, out);
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationKind(COREWEBVIEW2_NAVIGATION_KIND* kind) override {
+    *kind = kind_;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return copyOut(uri_, uri); }
   HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
     *id = id_;
@@ -577,6 +588,7 @@ class FakeStartingArgs final : public Counted<StubICoreWebView2NavigationStartin
   std::wstring uri_;
   UINT64 id_;
   bool byPerson_;
+  COREWEBVIEW2_NAVIGATION_KIND kind_;
   BOOL cancel_ = FALSE;
 };
 
@@ -852,6 +864,14 @@ class FakeDialogArgs final : public Counted<StubICoreWebView2ScriptDialogOpening
   bool over() const { return (returned_ && !outcome_->deferred) || outcome_->completions > 0; }
 };
 
+// Where a navigation's document goes in the history once it commits: a new entry, the shown
+// one's place, or entry `index` for a move back or forward.
+struct Placing {
+  FakeRuntime::Entry entry = FakeRuntime::Entry::Add;
+  std::size_t index = 0;
+  COREWEBVIEW2_NAVIGATION_KIND kind = COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT;
+};
+
 }  // namespace
 
 class FakeWebView final
@@ -1041,14 +1061,18 @@ class FakeWebView final
   void raiseProcessFailed(COREWEBVIEW2_PROCESS_FAILED_KIND kind, int exitCode) {
     auto args =
         Ref<FakeProcessFailedArgs>::adopt(new FakeProcessFailedArgs(runtime_, kind, exitCode));
+    ++runtime_.raisingProcessFailed;
     processFailed_.raise(static_cast<ICoreWebView2*>(this),
                          static_cast<ICoreWebView2ProcessFailedEventArgs*>(args.get()));
+    --runtime_.raisingProcessFailed;
   }
 
   UINT64 raiseNavigation(const std::wstring& uri, bool succeeded,
-                         COREWEBVIEW2_WEB_ERROR_STATUS status, bool byPerson) {
+                         COREWEBVIEW2_WEB_ERROR_STATUS status, bool byPerson,
+                         Placing placing = {}) {
     const UINT64 id = ++navigations_;
-    auto starting = Ref<FakeStartingArgs>::adopt(new FakeStartingArgs(runtime_, uri, id, byPerson));
+    auto starting = Ref<FakeStartingArgs>::adopt(
+        new FakeStartingArgs(runtime_, uri, id, byPerson, placing.kind));
     starting_.raise(static_cast<ICoreWebView2*>(this),
                     static_cast<ICoreWebView2NavigationStartingEventArgs*>(starting.get()));
     // Cancelled, it never commits: the document stays, and the navigation ends as cancelled.
@@ -1061,6 +1085,7 @@ class FakeWebView final
     }
     // The error page of a failed navigation commits with the failed address too.
     source_ = uri;
+    commit(uri, placing);
     sourceChanged_.raise(static_cast<ICoreWebView2*>(this),
                          static_cast<ICoreWebView2SourceChangedEventArgs*>(nullptr));
     // Until the new document names itself, the engine makes its title of the address.
@@ -1086,13 +1111,40 @@ class FakeWebView final
     args->handlerReturned();
   }
 
+  // Nothing to go to does nothing, as in the engine.
   HRESULT STDMETHODCALLTYPE GoBack() override {
     if (const HRESULT refused = enter("WebView.GoBack"); FAILED(refused)) return refused;
+    if (historyIndex_ > 0) moveLater(historyIndex_ - 1);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GoForward() override {
     if (const HRESULT refused = enter("WebView.GoForward"); FAILED(refused)) return refused;
+    if (historyIndex_ + 1 < history_.size()) moveLater(historyIndex_ + 1);
     return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_CanGoBack(BOOL* value) override {
+    *value = historyIndex_ > 0 ? TRUE : FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_CanGoForward(BOOL* value) override {
+    *value = historyIndex_ + 1 < history_.size() ? TRUE : FALSE;
+    return S_OK;
+  }
+  const std::vector<std::wstring>& history() const { return history_; }
+  std::size_t historyIndex() const { return historyIndex_; }
+  // The entry's address is loaded again, from the network: an error page keeps nothing to show.
+  // Aimed at the entry the call found, as the engine aims it.
+  void moveLater(std::size_t index) {
+    if (!runtime_.runsNavigations) return;
+    FakeRuntime* runtime = &runtime_;
+    const std::wstring uri = history_[index];
+    runtime_.later([runtime, index, uri] {
+      if (runtime->webview() == nullptr) return;
+      const COREWEBVIEW2_WEB_ERROR_STATUS status = runtime->outcomeFor(uri);
+      runtime->webview()->raiseNavigation(
+          uri, status == COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, status, true,
+          {FakeRuntime::Entry::Keep, index, COREWEBVIEW2_NAVIGATION_KIND_BACK_OR_FORWARD});
+    });
   }
   HRESULT STDMETHODCALLTYPE Reload() override {
     if (const HRESULT refused = enter("WebView.Reload"); FAILED(refused)) return refused;
@@ -1204,6 +1256,15 @@ class FakeWebView final
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     if (const HRESULT refused = enter("WebView.Navigate " + text(uri)); FAILED(refused))
       return refused;
+    if (runtime_.runsNavigations && uri != nullptr) {
+      FakeRuntime* runtime = &runtime_;
+      runtime_.later([runtime, address = std::wstring(uri)] {
+        if (runtime->webview() == nullptr) return;
+        const COREWEBVIEW2_WEB_ERROR_STATUS status = runtime->outcomeFor(address);
+        runtime->webview()->raiseNavigation(
+            address, status == COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, status, true);
+      });
+    }
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override {
@@ -1296,8 +1357,32 @@ class FakeWebView final
   HandlerList<ICoreWebView2ProcessFailedEventHandler> processFailed_;
   HandlerList<ICoreWebView2WebMessageReceivedEventHandler> messages_;
   HandlerList<ICoreWebView2DocumentTitleChangedEventHandler> titleChanged_;
+  void commit(const std::wstring& uri, const Placing& placing) {
+    if (history_.empty()) {
+      // The first document takes the place of the engine's initial empty one.
+      history_.push_back(uri);
+      historyIndex_ = 0;
+      return;
+    }
+    switch (placing.entry) {
+      case FakeRuntime::Entry::Add:
+        history_.resize(historyIndex_ + 1);
+        history_.push_back(uri);
+        historyIndex_ = history_.size() - 1;
+        return;
+      case FakeRuntime::Entry::Replace:
+        history_[historyIndex_] = uri;
+        return;
+      case FakeRuntime::Entry::Keep:
+        historyIndex_ = std::min(placing.index, history_.size() - 1);
+        return;
+    }
+  }
+
   std::wstring source_ = L"about:blank";
   std::wstring title_ = L"about:blank";
+  std::vector<std::wstring> history_;
+  std::size_t historyIndex_ = 0;
   UINT64 navigations_ = 0;
   std::vector<std::pair<std::wstring, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS>> filters_;
   bool closed_ = false;
@@ -1898,6 +1983,26 @@ UINT64 FakeRuntime::navigateByPerson(const std::wstring& uri) {
   return webview_ != nullptr
              ? webview_->raiseNavigation(uri, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, true)
              : 0;
+}
+
+UINT64 FakeRuntime::pageReplaces(const std::wstring& uri) {
+  if (webview_ == nullptr) return 0;
+  const COREWEBVIEW2_WEB_ERROR_STATUS status = outcomeFor(uri);
+  return webview_->raiseNavigation(uri, status == COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, status,
+                                   true, {Entry::Replace});
+}
+
+std::vector<std::wstring> FakeRuntime::history() const {
+  return webview_ != nullptr ? webview_->history() : std::vector<std::wstring>{};
+}
+
+std::size_t FakeRuntime::historyIndex() const {
+  return webview_ != nullptr ? webview_->historyIndex() : 0;
+}
+
+COREWEBVIEW2_WEB_ERROR_STATUS FakeRuntime::outcomeFor(const std::wstring& uri) const {
+  const auto found = unreachable.find(uri);
+  return found != unreachable.end() ? found->second : COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
 }
 
 std::vector<std::wstring> FakeRuntime::openContextMenu(const std::vector<FakeMenuEntry>& items,

@@ -118,6 +118,10 @@ class FakeRuntime {
   FakeWebView* webview() const { return webview_; }
   void setWebView(FakeWebView* view);
   void forgetWebView(FakeWebView* view);
+  // Where a navigation that commits puts its document in the history.
+  enum class Entry { Add, Replace, Keep };
+  // The outcome of a navigation the engine runs by itself.
+  COREWEBVIEW2_WEB_ERROR_STATUS outcomeFor(const std::wstring& uri) const;
   void setController(FakeController* controller) { controller_ = controller; }
 
   // Raises WebResourceRequested and runs the event loop until the binding has answered (or
@@ -157,6 +161,25 @@ class FakeRuntime {
   // The same for a navigation the engine counts as the person's (IsUserInitiated): a link they
   // clicked, or one the program started; `navigate` is a page's own.
   UINT64 navigateByPerson(const std::wstring& uri);
+  // The page replaces its own history entry with `uri` (location.replace) from a click of the
+  // person's, with the outcome that `unreachable` gives the address. Returns the navigation's id.
+  UINT64 pageReplaces(const std::wstring& uri);
+
+  // The main frame's session history as the engine keeps it, oldest first, and the entry shown.
+  // A navigation to a new document (Navigate, NavigateToString, a link) drops the entries after
+  // the shown one and adds its own; a failed one too, whose error page has the entry; a
+  // replacement takes the shown entry's place; back and forward move through the entries and
+  // load the entry's address again, as measured on Chromium (tests/chromium/offline_page_test).
+  // Of the newest web view.
+  std::vector<std::wstring> history() const;
+  std::size_t historyIndex() const;
+  // The engine runs the navigations the binding starts with Navigate, GoBack and GoForward by
+  // itself, from the event loop, instead of the test playing them with navigate().
+  bool runsNavigations = false;
+  // How the navigations the engine runs by itself end, by address; the others succeed.
+  std::map<std::wstring, COREWEBVIEW2_WEB_ERROR_STATUS> unreachable;
+  // How many ProcessFailed events are being raised now, their handlers not all returned.
+  int raisingProcessFailed = 0;
   // The HTML last handed to NavigateToString, whose navigation the engine runs later.
   std::wstring shownString;
   // A context menu opening on a link (empty: on no link) with these items; raises

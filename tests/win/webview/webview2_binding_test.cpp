@@ -842,25 +842,35 @@ TEST_F(BindingTest, APageProcessThatDiesIsReloadedOnceThenGetsOurPage) {
 
 // Answers the hang question with `button` from inside its modal loop: a timer of the thread
 // looks for it every few milliseconds. A timer, as the engine's reports come from one: work
-// posted over and over would keep them from coming at all.
+// posted over and over would keep them from coming at all. Counts the questions shown, and those
+// shown while the engine's ProcessFailed event of `runtime` was still being raised. With no
+// button it leaves the question open, running `whileOpen` at each look, and answers Wait only
+// after a few seconds, counting that as forced.
 class HangAnswerer {
  public:
-  explicit HangAnswerer(int button) : button_(button) {
+  HangAnswerer(int button, const FakeRuntime& runtime) : button_(button), runtime_(runtime) {
     constexpr wchar_t kClass[] = L"OrvexTestHangAnswerer";
     EXPECT_TRUE(win::registerWindowClass({.name = kClass, .procedure = &procedure}));
     window_ = CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetTimer(window_, 1, 20, nullptr);
+    SetTimer(window_, 1, kLookMilliseconds, nullptr);
   }
   HangAnswerer(const HangAnswerer&) = delete;
   HangAnswerer& operator=(const HangAnswerer&) = delete;
   ~HangAnswerer() { DestroyWindow(window_); }
 
+  static constexpr int kLeaveOpen = 0;
   void answerWith(int button) { button_ = button; }
   int asked = 0;
+  int askedInsideTheEvent = 0;
+  int forced = 0;
+  std::function<void()> whileOpen;
 
  private:
+  static constexpr UINT kLookMilliseconds = 20;
+  static constexpr int kLooksBeforeForcing = 5000 / kLookMilliseconds;
+
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<HangAnswerer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message != WM_TIMER || self == nullptr) {
@@ -877,17 +887,34 @@ class HangAnswerer {
           return FALSE;
         },
         reinterpret_cast<LPARAM>(&dialog));
+    if (dialog != self->seen_) {
+      self->seen_ = dialog;
+      self->looks_ = 0;
+      if (dialog == nullptr) return 0;
+      wchar_t title[64]{};
+      GetWindowTextW(dialog, title, 64);
+      EXPECT_EQ(std::wstring(title), L"Orvex");
+      ++self->asked;
+      if (self->runtime_.raisingProcessFailed > 0) ++self->askedInsideTheEvent;
+    }
     if (dialog == nullptr) return 0;
-    wchar_t title[64]{};
-    GetWindowTextW(dialog, title, 64);
-    EXPECT_EQ(std::wstring(title), L"Orvex");
-    ++self->asked;
-    SendMessageW(dialog, TDM_CLICK_BUTTON, static_cast<WPARAM>(self->button_), 0);
+    if (self->button_ != kLeaveOpen) {
+      SendMessageW(dialog, TDM_CLICK_BUTTON, static_cast<WPARAM>(self->button_), 0);
+      return 0;
+    }
+    if (self->whileOpen) self->whileOpen();
+    if (++self->looks_ > kLooksBeforeForcing) {
+      ++self->forced;
+      SendMessageW(dialog, TDM_CLICK_BUTTON, static_cast<WPARAM>(win::kHangWait), 0);
+    }
     return 0;
   }
 
   HWND window_ = nullptr;
   int button_;
+  const FakeRuntime& runtime_;
+  HWND seen_ = nullptr;
+  int looks_ = 0;
 };
 
 // Turns the event loop until `done` holds or the time is up; whether it held.
@@ -909,7 +936,7 @@ TEST_F(BindingTest, APageThatStopsAnsweringGetsOneQuestionAHangAndIsReloadedOnly
     return static_cast<int>(std::ranges::count(runtime.log, std::string("WebView.Reload")));
   };
   runtime.log.clear();
-  HangAnswerer answerer(win::kHangWait);
+  HangAnswerer answerer(win::kHangWait, runtime);
   runtime.hang(500ms);
   ASSERT_TRUE(pumpUntil([&] { return answerer.asked == 1; }, 10s))
       << "no question after " << runtime.unresponsiveReports << " reports";
@@ -931,6 +958,50 @@ TEST_F(BindingTest, APageThatStopsAnsweringGetsOneQuestionAHangAndIsReloadedOnly
   ASSERT_TRUE(pumpUntil([&] { return answerer.asked == 2; }, 10s)) << "the next hang";
   EXPECT_EQ(reloads(), 1);
   runtime.endHang();
+}
+
+// The question waits for the person from the event loop, not from inside the engine's event,
+// whose handler has returned by then: the engine's call is not held while the person thinks.
+TEST_F(BindingTest, TheHangQuestionIsAskedAfterTheEnginesHandlerReturned) {
+  using namespace std::chrono_literals;
+  HangAnswerer answerer(win::kHangWait, runtime);
+  runtime.hang(500ms);
+  ASSERT_TRUE(pumpUntil([&] { return answerer.asked == 1; }, 10s));
+  EXPECT_EQ(answerer.askedInsideTheEvent, 0);
+  runtime.endHang();
+}
+
+// As on Linux, a question about a hang that is over closes by itself, as Wait: once the page
+// answers again, or once its process ends (and the page is loaded again for that).
+TEST_F(BindingTest, AQuestionAboutAHangThatIsOverClosesByItself) {
+  using namespace std::chrono_literals;
+  const auto reloads = [&] {
+    return static_cast<int>(std::ranges::count(runtime.log, std::string("WebView.Reload")));
+  };
+  const struct {
+    const char* name;
+    std::function<void()> over;
+    int reloads;
+  } cases[] = {
+      {"the page answers again", [&] { runtime.endHang(); }, 0},
+      {"the page's process ends",
+       [&] { runtime.failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED); }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    runtime.log.clear();
+    HangAnswerer watcher(HangAnswerer::kLeaveOpen, runtime);
+    bool ended = false;
+    watcher.whileOpen = [&] {
+      if (!std::exchange(ended, true)) c.over();
+    };
+    runtime.hang(500ms);
+    ASSERT_TRUE(pumpUntil([&] { return watcher.asked == 1 && ended; }, 15s));
+    EXPECT_EQ(watcher.forced, 0) << "the question stayed open";
+    runtime.endHang();
+    test::runPendingMessages();
+    EXPECT_EQ(reloads(), c.reloads);
+  }
 }
 
 TEST_F(BindingTest, ADeadBrowserProcessEndsTheRunWithItsReason) {

@@ -94,6 +94,14 @@ TEST(NetworkEvents, TheConnectivityTellsWhetherTheSystemIsOnANetwork) {
 TEST_F(WindowFeaturesTest, AServiceThatCannotBeReachedGetsOurPageAndIsTriedAgainLaterAndAtOnce) {
   ASSERT_NE(recoveryWindow(), nullptr);
   win::WebView& view = *main().view;
+  const auto tryByTimer = [&] {
+    SendMessageW(recoveryWindow(), WM_TIMER, win::FailedLoads::kRetryTimer, 0);
+  };
+  const auto networkIs = [&](bool connected) {
+    SendMessageW(recoveryWindow(), win::FailedLoads::kConnectivityChanged, connected, 0);
+  };
+  runtime.runsNavigations = true;
+  runtime.unreachable[kService] = COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT;
   runtime.log.clear();
   runtime.navigate(kService, false, COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED);
   ASSERT_EQ(count("WebView.NavigateToString"), 1u);
@@ -105,36 +113,125 @@ TEST_F(WindowFeaturesTest, AServiceThatCannotBeReachedGetsOurPageAndIsTriedAgain
   // The engine shows our page (its own navigation, which succeeds): nothing is reset by it.
   test::runPendingMessages();
   EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(1));
+  // Nor by a navigation that is cancelled after all, as that of a file dropped on the page.
+  runtime.navigate(L"file:///C:/notes.txt");
+  EXPECT_EQ(runtime.history().back(), L"about:blank");
+  EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(1));
 
-  // The timer runs out: the address again; it fails again, and the wait doubles.
-  SendMessageW(recoveryWindow(), WM_TIMER, win::FailedLoads::kRetryTimer, 0);
-  EXPECT_EQ(count("WebView.Navigate https://orvex.cloud/"), 1u);
-  EXPECT_EQ(view.retryWaiting(), std::nullopt);
-  for (const int seconds : {2, 4}) {
-    runtime.navigate(kService, false, COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT);
+  // The timer runs out: the address again; it fails again, and the wait doubles up to 4 s.
+  for (const int seconds : {2, 4, 4}) {
+    tryByTimer();
+    EXPECT_EQ(view.retryWaiting(), std::nullopt) << "while the try is under way";
     test::runPendingMessages();
     EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(seconds));
   }
-  EXPECT_NE(runtime.shownString.find(L"Tried again 2 times"), std::wstring::npos);
+  EXPECT_EQ(count("WebView.GoBack"), 3u) << "a try loads the failed entry again";
+  EXPECT_NE(runtime.shownString.find(L"Tried again 3 times"), std::wstring::npos);
+  EXPECT_NE(runtime.shownString.find(L"Trying again in 4 seconds."), std::wstring::npos);
 
-  // Off the network, nothing changes; back on it, the address at once and the delays anew.
-  SendMessageW(recoveryWindow(), win::FailedLoads::kConnectivityChanged, FALSE, 0);
-  EXPECT_EQ(count("WebView.Navigate https://orvex.cloud/"), 1u);
-  SendMessageW(recoveryWindow(), win::FailedLoads::kConnectivityChanged, TRUE, 0);
-  EXPECT_EQ(count("WebView.Navigate https://orvex.cloud/"), 2u);
-  runtime.navigate(kService, false, COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED);
+  // Off the network, no try for that, and whatever fails says that the computer is offline,
+  // with longer waits; back on it, the address at once and the delays anew.
+  runtime.unreachable[kService] = COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED;
+  networkIs(false);
+  EXPECT_EQ(count("WebView.GoBack"), 3u);
+  tryByTimer();
+  test::runPendingMessages();
   EXPECT_NE(runtime.shownString.find(L"You are offline"), std::wstring::npos);
+  EXPECT_NE(runtime.shownString.find(L"when the network is back"), std::wstring::npos);
+  EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(16));
+  networkIs(true);
+  EXPECT_EQ(count("WebView.GoBack"), 5u);
+  test::runPendingMessages();
+  EXPECT_NE(runtime.shownString.find(L"Orvex cannot find orvex.cloud"), std::wstring::npos);
+  EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(1));
+  // The network comes back while a try is under way: should that try fail, the next is soon.
+  tryByTimer();
+  networkIs(true);
+  EXPECT_EQ(count("WebView.GoBack"), 6u) << "no second try while one is under way";
   test::runPendingMessages();
   EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(1));
 
   // A success ends it all: no retry waits, and the next failure starts from a second.
-  runtime.navigate(kService);
+  runtime.unreachable.clear();
+  tryByTimer();
+  test::runPendingMessages();
+  EXPECT_EQ(runtime.history().at(runtime.historyIndex()), kService);
   EXPECT_EQ(view.retryWaiting(), std::nullopt);
-  SendMessageW(recoveryWindow(), win::FailedLoads::kConnectivityChanged, TRUE, 0);
-  EXPECT_EQ(count("WebView.Navigate https://orvex.cloud/"), 2u);
+  networkIs(true);
+  EXPECT_EQ(count("WebView.GoBack"), 7u);
   runtime.navigate(kService, false, COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT);
   test::runPendingMessages();
   EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(1));
+}
+
+// Our page is a document of its own, in the entry after the failed address's: the tries load that
+// entry again rather than adding one, however they come, so that one Back leaves for the page
+// before however often the address failed.
+TEST_F(WindowFeaturesTest, TriesKeepTheHistoryAsItWasAndOneBackLeavesOurPage) {
+  const std::wstring before = L"https://orvex.cloud/inbox";
+  const std::wstring failing = L"https://orvex.cloud/files";
+  runtime.runsNavigations = true;
+  runtime.navigate(before);
+  runtime.unreachable[failing] = COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT;
+  runtime.navigate(failing, false, COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT);
+  test::runPendingMessages();
+  const std::vector<std::wstring> shown = {before, failing, L"about:blank"};
+  ASSERT_EQ(runtime.history(), shown);
+  ASSERT_EQ(runtime.historyIndex(), 2u);
+
+  runtime.log.clear();
+  const struct {
+    const char* name;
+    std::function<void()> tryAgain;
+  } tries[] = {
+      {"the timer",
+       [&] { SendMessageW(recoveryWindow(), WM_TIMER, win::FailedLoads::kRetryTimer, 0); }},
+      {"the timer again",
+       [&] { SendMessageW(recoveryWindow(), WM_TIMER, win::FailedLoads::kRetryTimer, 0); }},
+      // The page's script replaces its entry with the address.
+      {"Retry on the page", [&] { runtime.pageReplaces(failing); }},
+      {"the network back",
+       [&] { SendMessageW(recoveryWindow(), win::FailedLoads::kConnectivityChanged, TRUE, 0); }},
+  };
+  for (const auto& t : tries) {
+    t.tryAgain();
+    test::runPendingMessages();
+    EXPECT_EQ(runtime.history(), shown) << t.name;
+    EXPECT_EQ(runtime.historyIndex(), 2u) << t.name;
+  }
+  EXPECT_EQ(count("WebView.NavigateToString"), 4u) << "each try failed and showed our page again";
+
+  // The person goes back: past the failed address at once, with nothing left waiting.
+  runtime.pressKey(VK_LEFT, {VK_MENU});
+  test::runPendingMessages();
+  EXPECT_EQ(runtime.historyIndex(), 0u);
+  EXPECT_EQ(runtime.history().front(), before);
+  EXPECT_EQ(main().view->retryWaiting(), std::nullopt);
+  EXPECT_EQ(count("WebView.NavigateToString"), 4u);
+}
+
+// The page shown for a page whose process keeps dying has an entry of its own too: its Retry
+// loads the page again in the page's entry, and one Back then leaves for the page before.
+TEST_F(WindowFeaturesTest, RetryOnThePageForAPageThatKeepsDyingKeepsTheHistoryAsItWas) {
+  const std::wstring before = L"https://orvex.cloud/inbox";
+  const std::wstring dying = L"https://orvex.cloud/files";
+  runtime.runsNavigations = true;
+  runtime.navigate(before);
+  runtime.navigate(dying);
+  runtime.failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+  runtime.failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+  test::runPendingMessages();
+  ASSERT_NE(runtime.shownString.find(L"This page stopped working"), std::wstring::npos);
+  ASSERT_EQ(runtime.history(), (std::vector<std::wstring>{before, dying, L"about:blank"}));
+  EXPECT_EQ(main().view->retryWaiting(), std::nullopt) << "not tried again by itself";
+
+  runtime.pageReplaces(dying);
+  test::runPendingMessages();
+  EXPECT_EQ(runtime.history(), (std::vector<std::wstring>{before, dying, L"about:blank"}));
+  EXPECT_EQ(runtime.historyIndex(), 1u) << "the page is loaded again in its own entry";
+  runtime.pressKey(VK_LEFT, {VK_MENU});
+  test::runPendingMessages();
+  EXPECT_EQ(runtime.historyIndex(), 0u);
 }
 
 // The engine takes at most 2 MiB of content; an address a page made nearly as long (the engine
@@ -144,6 +241,15 @@ TEST_F(WindowFeaturesTest, OurPageForAnAddressOfAnyLengthFitsWhatTheEngineTakes)
   runtime.log.clear();
   runtime.navigate(longAddress, false, COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT);
   ASSERT_EQ(count("WebView.NavigateToString"), 1u);
+  EXPECT_LE(runtime.shownString.size() * sizeof(wchar_t), 2u * 1024 * 1024);
+  EXPECT_NE(runtime.shownString.find(L"data-address=\"https://orvex.cloud/\""), std::wstring::npos);
+
+  // The page for a page whose process keeps dying, too.
+  runtime.navigate(longAddress);
+  runtime.failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+  runtime.failProcess(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+  ASSERT_EQ(count("WebView.NavigateToString"), 2u);
+  EXPECT_NE(runtime.shownString.find(L"This page stopped working"), std::wstring::npos);
   EXPECT_LE(runtime.shownString.size() * sizeof(wchar_t), 2u * 1024 * 1024);
   EXPECT_NE(runtime.shownString.find(L"data-address=\"https://orvex.cloud/\""), std::wstring::npos);
   EXPECT_TRUE(runtime.violations().empty());
@@ -159,8 +265,13 @@ TEST_F(WindowFeaturesTest, CertificateErrorsAreTriedAgainAndOtherFailuresKeepThe
   // Never bypassed: only tried again, so that a trusted certificate opens the page by itself.
   EXPECT_EQ(view.retryWaiting(), std::chrono::seconds(1));
   test::runPendingMessages();
-  runtime.navigate(kService);
+  // The next try meets a certificate the system trusts: the page opens by itself.
+  runtime.runsNavigations = true;
+  SendMessageW(recoveryWindow(), WM_TIMER, win::FailedLoads::kRetryTimer, 0);
+  test::runPendingMessages();
+  EXPECT_EQ(runtime.history().at(runtime.historyIndex()), kService);
   EXPECT_EQ(view.retryWaiting(), std::nullopt);
+  runtime.runsNavigations = false;
 
   // Another site, a stopped navigation, a server's bad answer: the engine's page.
   runtime.log.clear();
