@@ -42,6 +42,7 @@ void layOut(win::NativeWindow& w) {
     top = std::min<LONG>(top + w.findBar->height(), client.bottom);
   }
   w.view->place(RECT{0, top, client.right, client.bottom});
+  if (w.loading) w.loading->place(client.right, top);
 }
 
 // The opener may block on the system: it runs on a worker.
@@ -245,6 +246,9 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
     if (!settings.skipTaskbar) {
       entry->unread = std::make_unique<win::UnreadTitles>(entry->window->handle());
     }
+    if (auto loading = win::LoadProgress::create(entry->window->handle())) {
+      entry->loading = std::move(*loading);
+    }
     if (geometryFile)
       *geometryStart = win::restoreGeometry(*entry->window, settings, *geometryFile);
     options.zoom = geometryStart->zoom;
@@ -275,6 +279,14 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
       if (slot->siteBar) {
         slot->siteBar->follow(
             awayFromService(way->site, address, localOrigin(LocalOriginForm::HttpHost)));
+      }
+    };
+    options.loadingChanged = [slot](bool loading) {
+      if (!slot->loading) return;
+      if (loading) {
+        slot->loading->started();
+      } else {
+        slot->loading->finished();
       }
     };
     options.titleChanged = [slot](const std::string& title) {

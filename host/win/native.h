@@ -14,6 +14,7 @@
 #include "host/core/application.h"
 #include "host/win/file_drop_target.h"
 #include "host/win/find_bar.h"
+#include "host/win/load_progress.h"
 #include "host/win/main_window.h"
 #include "host/win/menus.h"
 #include "host/win/notify_tray.h"
@@ -37,6 +38,8 @@ struct NativeWindow {
   std::unique_ptr<FindBar> findBar;
   // Shown while the page is not the service's.
   std::unique_ptr<SiteBar> siteBar;
+  // Over the page's top edge while it loads; none where it could not be made.
+  std::unique_ptr<LoadProgress> loading;
   // The top document's address as the engine last said.
   std::string shownAddress;
   // Declared after the window, so destroyed before it: the web view closes while its window

@@ -73,6 +73,8 @@ struct WebViewOptions {
   std::string serviceName = {};
   // The top document's address, each time it changes.
   std::function<void(const std::string& address)> addressShown = {};
+  // The top document began to load (true), or its load ended, whichever way (false).
+  std::function<void(bool loading)> loadingChanged = {};
   // The top document's title, each time the engine says it changed: only as much of it as the
   // unread count reads (host/window/unread_count.h), however long the page makes it.
   std::function<void(const std::string& title)> titleChanged = {};

@@ -167,6 +167,8 @@ class WebView2View final : public WebView {
       webview_->remove_NewWindowRequested(newWindow_);
       webview_->remove_ContentLoading(contentLoading_);
       webview_->remove_SourceChanged(sourceChanged_);
+      webview_->remove_NavigationStarting(loadStarted_);
+      webview_->remove_NavigationCompleted(loadEnded_);
       webview_->remove_DocumentTitleChanged(titleChanged_);
     }
     controller_->remove_AcceleratorKeyPressed(acceleratorKey_);
@@ -183,6 +185,8 @@ class WebView2View final : public WebView {
   EventRegistrationToken contentLoading_{};
   EventRegistrationToken acceleratorKey_{};
   EventRegistrationToken sourceChanged_{};
+  EventRegistrationToken loadStarted_{};
+  EventRegistrationToken loadEnded_{};
   EventRegistrationToken zoomChanged_{};
   EventRegistrationToken titleChanged_{};
   // None where the runtime cannot find in page.
@@ -509,6 +513,23 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(SharedEnviro
           return S_OK;
         });
     webview->add_SourceChanged(changed.get(), &view->sourceChanged_);
+  }
+  if (options.loadingChanged) {
+    // Only the top document's loads raise these; moves within a document do not.
+    auto started = makeHandler<NavigationStarting>(
+        [loading = options.loadingChanged](ICoreWebView2*,
+                                           ICoreWebView2NavigationStartingEventArgs*) {
+          loading(true);
+          return S_OK;
+        });
+    webview->add_NavigationStarting(started.get(), &view->loadStarted_);
+    auto ended = makeHandler<NavigationCompleted>(
+        [loading = options.loadingChanged](ICoreWebView2*,
+                                           ICoreWebView2NavigationCompletedEventArgs*) {
+          loading(false);
+          return S_OK;
+        });
+    webview->add_NavigationCompleted(ended.get(), &view->loadEnded_);
   }
   if (options.titleChanged) {
     webview->add_DocumentTitleChanged(titleWatcher(options.titleChanged).get(),

@@ -1070,6 +1070,16 @@ class FakeWebView final
   UINT64 raiseNavigation(const std::wstring& uri, bool succeeded,
                          COREWEBVIEW2_WEB_ERROR_STATUS status, bool byPerson,
                          Placing placing = {}) {
+    const auto [id, cancelled] = raiseStarting(uri, byPerson, placing);
+    if (!cancelled) raiseCommitted(uri, id, succeeded, status, placing);
+    return id;
+  }
+  struct Started {
+    UINT64 id;
+    // By the handler; it has then completed as cancelled.
+    bool cancelled;
+  };
+  Started raiseStarting(const std::wstring& uri, bool byPerson, Placing placing = {}) {
     const UINT64 id = ++navigations_;
     auto starting = Ref<FakeStartingArgs>::adopt(
         new FakeStartingArgs(runtime_, uri, id, byPerson, placing.kind));
@@ -1081,8 +1091,12 @@ class FakeWebView final
           runtime_, id, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED));
       completed_.raise(static_cast<ICoreWebView2*>(this),
                        static_cast<ICoreWebView2NavigationCompletedEventArgs*>(completed.get()));
-      return id;
+      return {id, true};
     }
+    return {id, false};
+  }
+  void raiseCommitted(const std::wstring& uri, UINT64 id, bool succeeded,
+                      COREWEBVIEW2_WEB_ERROR_STATUS status, Placing placing = {}) {
     // The error page of a failed navigation commits with the failed address too.
     source_ = uri;
     commit(uri, placing);
@@ -1094,7 +1108,6 @@ class FakeWebView final
         Ref<FakeCompletedArgs>::adopt(new FakeCompletedArgs(runtime_, id, succeeded, status));
     completed_.raise(static_cast<ICoreWebView2*>(this),
                      static_cast<ICoreWebView2NavigationCompletedEventArgs*>(completed.get()));
-    return id;
   }
   Ref<FakeMenuItems> raiseContextMenu(const std::vector<FakeMenuEntry>& entries,
                                       const std::wstring& link) {
@@ -1983,6 +1996,20 @@ UINT64 FakeRuntime::navigateByPerson(const std::wstring& uri) {
   return webview_ != nullptr
              ? webview_->raiseNavigation(uri, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, true)
              : 0;
+}
+
+UINT64 FakeRuntime::startNavigation(const std::wstring& uri) {
+  if (webview_ == nullptr) return 0;
+  const auto [id, cancelled] = webview_->raiseStarting(uri, false);
+  if (cancelled) return 0;
+  heldNavigation_ = {uri, id};
+  return id;
+}
+
+void FakeRuntime::finishNavigation() {
+  if (webview_ == nullptr || !heldNavigation_) return;
+  const auto [uri, id] = *std::exchange(heldNavigation_, std::nullopt);
+  webview_->raiseCommitted(uri, id, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN);
 }
 
 UINT64 FakeRuntime::pageReplaces(const std::wstring& uri) {

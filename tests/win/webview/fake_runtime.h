@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/win/com_object.h"
@@ -161,6 +162,11 @@ class FakeRuntime {
   // The same for a navigation the engine counts as the person's (IsUserInitiated): a link they
   // clicked, or one the program started; `navigate` is a page's own.
   UINT64 navigateByPerson(const std::wstring& uri);
+  // A page's navigation that waits for its server: NavigationStarting only, until
+  // finishNavigation commits and completes it as navigate() would. Returns its id, 0 when the
+  // binding cancelled it.
+  UINT64 startNavigation(const std::wstring& uri);
+  void finishNavigation();
   // The page replaces its own history entry with `uri` (location.replace) from a click of the
   // person's, with the outcome that `unreachable` gives the address. Returns the navigation's id.
   UINT64 pageReplaces(const std::wstring& uri);
@@ -252,6 +258,7 @@ class FakeRuntime {
   std::vector<host::win::Ref<ICoreWebView2ExecuteScriptCompletedHandler>> heldScripts_;
   // The menu last opened, kept for pickMenuItem.
   host::win::Ref<IUnknown> lastMenu_;
+  std::optional<std::pair<std::wstring, UINT64>> heldNavigation_;
   int live_ = 0;
   bool keyPending_ = false;
 };

@@ -5,10 +5,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "host/win/load_progress.h"
 #include "host/win/native.h"
 #include "host/win/network_watch.h"
 #include "host/win/script_dialog_window.h"
@@ -282,6 +284,49 @@ TEST_F(WindowFeaturesTest, CertificateErrorsAreTriedAgainAndOtherFailuresKeepThe
                    COREWEBVIEW2_WEB_ERROR_STATUS_ERROR_HTTP_INVALID_SERVER_RESPONSE);
   EXPECT_EQ(count("WebView.NavigateToString"), 0u);
   EXPECT_EQ(view.retryWaiting(), std::nullopt);
+}
+
+// Messages, the strip's timer included, for about `time`.
+void runMessagesFor(std::chrono::milliseconds time) {
+  const auto end = std::chrono::steady_clock::now() + time;
+  while (std::chrono::steady_clock::now() < end) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    test::runPendingMessages();
+  }
+}
+
+TEST_F(WindowFeaturesTest, AThinStripOverThePageShowsThatALoadTakesAMoment) {
+  ASSERT_NE(main().loading, nullptr);
+  const win::LoadProgress& strip = *main().loading;
+  test::runPendingMessages();
+  runtime.navigate(kService);
+  runMessagesFor(std::chrono::milliseconds(400));
+  EXPECT_FALSE(strip.isShown()) << "a quick load shows nothing";
+
+  runtime.startNavigation(L"https://orvex.cloud/slow");
+  runMessagesFor(std::chrono::milliseconds(100));
+  EXPECT_FALSE(strip.isShown()) << "too soon";
+  runMessagesFor(std::chrono::milliseconds(400));
+  ASSERT_TRUE(strip.isShown());
+  // Along the page's top, over it: the page keeps its place.
+  RECT client{};
+  GetClientRect(main().window->handle(), &client);
+  RECT at{};
+  GetWindowRect(strip.handle(), &at);
+  MapWindowPoints(nullptr, main().window->handle(), reinterpret_cast<POINT*>(&at), 2);
+  EXPECT_EQ(at.top, runtime.bounds.top);
+  EXPECT_EQ(at.right - at.left, client.right);
+  EXPECT_GT(at.bottom - at.top, 0);
+  EXPECT_LT(at.bottom - at.top, 10);
+  EXPECT_EQ(GetWindow(main().window->handle(), GW_CHILD), strip.handle()) << "above the rest";
+
+  runtime.finishNavigation();
+  EXPECT_FALSE(strip.isShown());
+  // A load the page's own handler cancelled ends too.
+  runtime.startNavigation(L"https://orvex.cloud/again");
+  runtime.navigate(L"https://orvex.cloud/other");
+  runMessagesFor(std::chrono::milliseconds(400));
+  EXPECT_FALSE(strip.isShown());
 }
 
 TEST_F(WindowFeaturesTest, TheBarShowsWhereThePageIsWhileItIsNotTheServices) {
