@@ -23,6 +23,9 @@ constexpr short kNoteHeight = 20;
 constexpr short kLine = 14;
 constexpr short kButtonWidth = 60;
 
+// Sent to itself once the system has scaled the dialog to a new monitor's DPI.
+constexpr UINT kFitColumns = WM_APP + 1;
+
 constexpr char kReading[] = "Reading the answers\xE2\x80\xA6";
 constexpr char kNoAnswers[] = "No site has been asked anything yet.";
 
@@ -99,25 +102,39 @@ void fill(Shown& shown, std::vector<ProfileAnswer> answers) {
   say(shown, "");
 }
 
-void addColumns(HWND list) {
-  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+// Shares of the list's width, in physical pixels, so that the columns follow its scale.
+struct Column {
+  const wchar_t* title;
+  int share;
+};
+constexpr Column kColumns[] = {{L"Site", 50}, {L"Permission", 30}, {L"Answer", 20}};
+
+int columnWidth(HWND list, const Column& column) {
   RECT client{};
   GetClientRect(list, &client);
-  // Shares of the list's width, in physical pixels, so that the columns follow its scale.
-  const struct {
-    const wchar_t* title;
-    int share;
-  } columns[] = {{L"Site", 50}, {L"Permission", 30}, {L"Answer", 20}};
+  return (client.right - client.left) * column.share / 100;
+}
+
+void addColumns(HWND list) {
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   int index = 0;
-  for (const auto& column : columns) {
+  for (const Column& column : kColumns) {
     LVCOLUMNW made{};
     made.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
     made.pszText = const_cast<wchar_t*>(column.title);
-    made.cx = (client.right - client.left) * column.share / 100;
+    made.cx = columnWidth(list, column);
     made.iSubItem = index;
     SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index),
                  reinterpret_cast<LPARAM>(&made));
     ++index;
+  }
+}
+
+void fitColumns(HWND list) {
+  int index = 0;
+  for (const Column& column : kColumns) {
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(index++),
+                 MAKELPARAM(columnWidth(list, column), 0));
   }
 }
 
@@ -200,6 +217,13 @@ INT_PTR CALLBACK procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         return TRUE;
       }
       return FALSE;
+    case WM_DPICHANGED:
+      // The system scales the controls after this returns; the columns then follow.
+      PostMessageW(dialog, kFitColumns, 0, 0);
+      return FALSE;
+    case kFitColumns:
+      fitColumns(GetDlgItem(dialog, kSiteAnswersList));
+      return TRUE;
     case WM_DESTROY:
       if (held != nullptr) (*held)->dialog = nullptr;
       return FALSE;

@@ -417,31 +417,29 @@ Ref<AcceleratorKeyPressed> windowKeys(std::function<KeyWork(WindowAction)> act,
 }
 
 // Each shows its modal window from the event loop, never inside the engine's event, and one at a
-// time: a second pick while the window is up does nothing.
+// time: a second pick while its window is up does nothing.
 ProgramItems programItems(const ProductInfo* product, std::shared_ptr<ProfileAnswers> answers,
                           HWND owner, UiThread* ui) {
   ProgramItems items;
   if (product == nullptr) return items;
-  const auto runModal = [ui](UiThread::Task show) {
-    if (ui != nullptr) {
-      ui->runModal(std::move(show));
-    } else {
-      show();
-    }
-  };
-  if (answers) {
-    items.siteAnswers = [answers, owner, runModal, open = std::make_shared<bool>(false)] {
-      runModal([answers, owner, open] {
+  const auto oneAtATime = [ui](std::function<void()> show) {
+    return [ui, show = std::move(show), open = std::make_shared<bool>(false)] {
+      UiThread::Task once = [show, open] {
         if (*open) return;
         *open = true;
-        showSiteAnswers(owner, answers);
+        show();
         *open = false;
-      });
+      };
+      if (ui != nullptr) {
+        ui->runModal(std::move(once));
+      } else {
+        once();
+      }
     };
-  }
-  items.about = [about = *product, owner, runModal] {
-    runModal([about, owner] { showAbout(owner, about); });
   };
+  if (answers)
+    items.siteAnswers = oneAtATime([answers, owner] { showSiteAnswers(owner, answers); });
+  items.about = oneAtATime([about = *product, owner] { showAbout(owner, about); });
   items.aboutLabel = L"&About " + widen(product->name);
   return items;
 }

@@ -224,6 +224,8 @@ class FakeRuntime {
   // runtime's do; then they come from the event loop.
   bool holdPermissionCalls = false;
   void releasePermissionCalls();
+  // The runtime lets go of the held completions without calling them.
+  void dropPermissionCalls() { heldPermissionCalls_.clear(); }
   // The profile's completions handed to the program so far.
   int permissionCompletions = 0;
   // A completion of the profile's: from the event loop, or held.

@@ -78,6 +78,27 @@ HWND shownDialog(const std::wstring& title) {
   return search.found;
 }
 
+int shownDialogs(const std::wstring& title) {
+  struct Search {
+    std::wstring title;
+    int found = 0;
+  } search{title};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM param) {
+        auto* search = reinterpret_cast<Search*>(param);
+        wchar_t name[16]{};
+        GetClassNameW(window, name, 16);
+        if (std::wstring(name) == L"#32770" && IsWindowVisible(window) &&
+            textOf(window) == search->title) {
+          ++search->found;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // One step on a shown dialog: taken once `ready` holds for it.
 struct Step {
   std::function<bool(HWND dialog)> ready;
@@ -220,23 +241,28 @@ TEST(ProgramMenuItems, AboutShowsTheNameAndVersionOverTheMainWindowAndCloses) {
   Running running;
   ASSERT_TRUE(running.app.has_value());
   running.runtime.openContextMenu(engineMenu());
+  // Picked twice before it shows: one box.
+  ASSERT_TRUE(running.runtime.pickMenuItem(kAbout));
   ASSERT_TRUE(running.runtime.pickMenuItem(kAbout));
   std::wstring shown;
   HWND owner = nullptr;
-  takeSteps(running.runtime, L"About Orvex", {{nullptr, [&](HWND dialog) {
-                                                 owner = GetWindow(dialog, GW_OWNER);
-                                                 EnumChildWindows(
-                                                     dialog,
-                                                     [](HWND child, LPARAM all) {
-                                                       *reinterpret_cast<std::wstring*>(all) +=
-                                                           textOf(child) + L"\n";
-                                                       return TRUE;
-                                                     },
-                                                     reinterpret_cast<LPARAM>(&shown));
-                                                 click(dialog, IDOK);
-                                               }}});
+  int boxes = 0;
+  const auto read = [&](HWND dialog) {
+    owner = GetWindow(dialog, GW_OWNER);
+    boxes = shownDialogs(L"About Orvex");
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM all) {
+          *reinterpret_cast<std::wstring*>(all) += textOf(child) + L"\n";
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&shown));
+    click(dialog, IDOK);
+  };
+  takeSteps(running.runtime, L"About Orvex", {{nullptr, read}});
   test::runPendingMessages();
   EXPECT_NE(shown.find(L"Orvex 0.1.0"), std::wstring::npos) << narrow(shown);
+  EXPECT_EQ(boxes, 1);
   EXPECT_EQ(owner, running.mainWindow());
   EXPECT_EQ(shownDialog(L"About Orvex"), nullptr);
 }
@@ -247,15 +273,19 @@ TEST(SiteAnswersDialog, ListsWhatTheProfileKeepsAndResetForgetsTheSelectedAnswer
   FakeRuntime& runtime = running.runtime;
   runtime.permissions = someAnswers();
   runtime.openContextMenu(engineMenu());
+  // Picked twice before it shows: one dialog.
+  ASSERT_TRUE(runtime.pickMenuItem(kSiteAnswers));
   ASSERT_TRUE(runtime.pickMenuItem(kSiteAnswers));
   std::vector<std::string> before;
   std::vector<std::string> after;
   bool resettableBeforeSelecting = true;
   HWND owner = nullptr;
+  int dialogs = 0;
   takeSteps(runtime, L"Site answers",
             {{listed,
               [&](HWND dialog) {
                 owner = GetWindow(dialog, GW_OWNER);
+                dialogs = shownDialogs(L"Site answers");
                 before = rows(dialog);
                 resettableBeforeSelecting = resetEnabled(dialog);
                 runtime.log.clear();
@@ -269,6 +299,7 @@ TEST(SiteAnswersDialog, ListsWhatTheProfileKeepsAndResetForgetsTheSelectedAnswer
               }}});
   test::runPendingMessages();
   EXPECT_EQ(owner, running.mainWindow());
+  EXPECT_EQ(dialogs, 1);
   EXPECT_EQ(before, (std::vector<std::string>{
                         "http://files.example:8080 | Several downloads | Refused",
                         "https://meet.example | Camera | Refused",
@@ -357,6 +388,33 @@ TEST(SiteAnswersDialog, AResetTheRuntimeFailsIsShownAndTheRowStays) {
   EXPECT_EQ(left, 4);
   EXPECT_TRUE(resettableAgain);
   EXPECT_EQ(runtime.permissions, someAnswers());
+}
+
+TEST(SiteAnswersDialog, ACallTheRuntimeLetsGoOfUnansweredIsShownAsAFailure) {
+  Running running;
+  ASSERT_TRUE(running.app.has_value());
+  FakeRuntime& runtime = running.runtime;
+  runtime.permissions = someAnswers();
+  runtime.holdPermissionCalls = true;
+  runtime.openContextMenu(engineMenu());
+  ASSERT_TRUE(runtime.pickMenuItem(kSiteAnswers));
+  std::string reading;
+  std::string said;
+  takeSteps(runtime, L"Site answers",
+            {{nullptr,
+              [&](HWND dialog) {
+                reading = note(dialog);
+                runtime.dropPermissionCalls();
+              }},
+             {[](HWND dialog) { return note(dialog).find("could not") != std::string::npos; },
+              [&](HWND dialog) {
+                said = note(dialog);
+                click(dialog, IDCANCEL);
+              }}});
+  test::runPendingMessages();
+  EXPECT_EQ(reading, "Reading the answers\xE2\x80\xA6");
+  EXPECT_EQ(said,
+            "The answers could not be read: the web view's runtime let go of the call unanswered");
 }
 
 // The runtime answers after the person closed the dialog, or after the main window went with it:
