@@ -81,7 +81,7 @@ void ContextMenus::tidy(ICoreWebView2ContextMenuRequestedEventArgs* args) {
 void ContextMenus::addProgramItems(ICoreWebView2ContextMenuItemCollection* items) {
   std::vector<Ref<ICoreWebView2ContextMenuItem>> adding;
   if (program_.siteAnswers) {
-    adding.push_back(ownItem(L"&Site answers\u2026", COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_COMMAND,
+    adding.push_back(ownItem(L"Site Ans&wers\u2026", COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_COMMAND,
                              [](ContextMenus& menus) { menus.program_.siteAnswers(); }));
   }
   if (program_.about) {

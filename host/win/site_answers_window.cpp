@@ -27,7 +27,7 @@ constexpr short kButtonWidth = 60;
 constexpr UINT kFitColumns = WM_APP + 1;
 
 constexpr char kReading[] = "Reading the answers\xE2\x80\xA6";
-constexpr char kNoAnswers[] = "No site has been asked anything yet.";
+constexpr char kNoAnswers[] = "No site has asked you anything yet.";
 
 // The dialog while it is shown. Completions hold it weakly: one that arrives after the dialog
 // has gone changes nothing.
@@ -238,14 +238,19 @@ void showSiteAnswers(HWND owner, std::shared_ptr<ProfileAnswers> answers) {
   if (!answers) return;
   const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
-  const short noteAt = kMargin + kListHeight + kMargin;
+  const short listAt = kMargin + kNoteHeight + kMargin;
+  const short noteAt = listAt + kListHeight + kMargin;
   const short buttonsAt = noteAt + kNoteHeight + kMargin;
   const short height = buttonsAt + kLine + kMargin;
-  DialogTemplate dialog(L"Site answers", kWidth, height, 4);
+  DialogTemplate dialog(L"Site Answers", kWidth, height, 5);
+  dialog.add(DialogTemplate::kStatic, -1, SS_LEFT, kMargin, kMargin, kWidth - 2 * kMargin,
+             kNoteHeight,
+             L"What you answered to each site. Reset an answer, and the site is asked again the "
+             L"next time it wants to.");
   dialog.add(
       WC_LISTVIEWW, kSiteAnswersList,
       WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
-      kMargin, kMargin, kWidth - 2 * kMargin, kListHeight, L"");
+      kMargin, listAt, kWidth - 2 * kMargin, kListHeight, L"");
   dialog.add(DialogTemplate::kStatic, kSiteAnswersNote, SS_LEFT, kMargin, noteAt,
              kWidth - 2 * kMargin, kNoteHeight, L"");
   dialog.add(DialogTemplate::kButton, kSiteAnswersReset, BS_PUSHBUTTON | WS_TABSTOP, kMargin,
@@ -259,7 +264,7 @@ void showSiteAnswers(HWND owner, std::shared_ptr<ProfileAnswers> answers) {
   // The system could not show it (its owner may have gone meanwhile, which needs no word): the
   // person is told so rather than left with nothing.
   if (!shown->opened && IsWindow(owner)) {
-    MessageBoxW(owner, L"The site answers could not be shown.", L"Site answers",
+    MessageBoxW(owner, L"The site answers could not be shown.", L"Site Answers",
                 MB_OK | MB_ICONERROR);
   }
   shown->dialog = nullptr;

@@ -440,7 +440,7 @@ ProgramItems programItems(const ProductInfo* product, std::shared_ptr<ProfileAns
   if (answers)
     items.siteAnswers = oneAtATime([answers, owner] { showSiteAnswers(owner, answers); });
   items.about = oneAtATime([about = *product, owner] { showAbout(owner, about); });
-  items.aboutLabel = L"&About " + widen(product->name);
+  items.aboutLabel = L"About &" + widen(product->name);
   return items;
 }
 

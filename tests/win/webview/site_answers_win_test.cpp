@@ -27,8 +27,8 @@ using test::FakePermission;
 using test::FakeRuntime;
 using win::narrow;
 
-constexpr wchar_t kSiteAnswers[] = L"&Site answers\u2026";
-constexpr wchar_t kAbout[] = L"&About Orvex";
+constexpr wchar_t kSiteAnswers[] = L"Site Ans&wers\u2026";
+constexpr wchar_t kAbout[] = L"About &Orvex";
 
 std::vector<test::FakeMenuEntry> engineMenu() {
   return {{L"back", L"&Back", {}}, {L"copy", L"&Copy", {}}, {L"inspectElement", L"&Inspect", {}}};
@@ -203,23 +203,23 @@ TEST(ProgramMenuItems, EveryMenuEndsWithThemAndSiteAnswersOnlyWhereTheRuntimeKee
        true,
        engineMenu(),
        L"",
-       {L"back", L"copy", L"custom:-", L"custom:&Site answers\u2026", L"custom:&About Orvex"}},
+       {L"back", L"copy", L"custom:-", L"custom:Site Ans&wers\u2026", L"custom:About &Orvex"}},
       {"on a link",
        true,
        {{L"openLinkInNewWindow", L"Open link in new &window", {}}},
        L"https://example.com/",
-       {L"custom:Open Link in &Browser", L"custom:-", L"custom:&Site answers\u2026",
-        L"custom:&About Orvex"}},
+       {L"custom:Open Link in &Browser", L"custom:-", L"custom:Site Ans&wers\u2026",
+        L"custom:About &Orvex"}},
       {"an empty menu needs no separator",
        true,
        {},
        L"",
-       {L"custom:&Site answers\u2026", L"custom:&About Orvex"}},
+       {L"custom:Site Ans&wers\u2026", L"custom:About &Orvex"}},
       {"an older profile",
        false,
        engineMenu(),
        L"",
-       {L"back", L"copy", L"custom:-", L"custom:&About Orvex"}},
+       {L"back", L"copy", L"custom:-", L"custom:About &Orvex"}},
   };
   for (const auto& c : cases) {
     Running running(test::FakeBehaviour{.permissionSettings = c.permissionSettings});
@@ -230,7 +230,7 @@ TEST(ProgramMenuItems, EveryMenuEndsWithThemAndSiteAnswersOnlyWhereTheRuntimeKee
     }
     EXPECT_EQ(running.runtime.pickMenuItem(kSiteAnswers), c.permissionSettings) << c.name;
     if (c.permissionSettings) {
-      takeSteps(running.runtime, L"Site answers",
+      takeSteps(running.runtime, L"Site Answers",
                 {{nullptr, [](HWND dialog) { click(dialog, IDCANCEL); }}});
     }
     test::runPendingMessages();
@@ -281,11 +281,11 @@ TEST(SiteAnswersDialog, ListsWhatTheProfileKeepsAndResetForgetsTheSelectedAnswer
   bool resettableBeforeSelecting = true;
   HWND owner = nullptr;
   int dialogs = 0;
-  takeSteps(runtime, L"Site answers",
+  takeSteps(runtime, L"Site Answers",
             {{listed,
               [&](HWND dialog) {
                 owner = GetWindow(dialog, GW_OWNER);
-                dialogs = shownDialogs(L"Site answers");
+                dialogs = shownDialogs(L"Site Answers");
                 before = rows(dialog);
                 resettableBeforeSelecting = resetEnabled(dialog);
                 runtime.log.clear();
@@ -321,7 +321,7 @@ TEST(SiteAnswersDialog, ListsWhatTheProfileKeepsAndResetForgetsTheSelectedAnswer
                             return p.kind == COREWEBVIEW2_PERMISSION_KIND_CAMERA;
                           }),
             0);
-  EXPECT_EQ(shownDialog(L"Site answers"), nullptr);
+  EXPECT_EQ(shownDialog(L"Site Answers"), nullptr);
   EXPECT_TRUE(runtime.violations().empty());
 }
 
@@ -348,13 +348,13 @@ TEST(SiteAnswersDialog, AnEmptyProfileIsSaidSoAndTheLastResetSaysItToo) {
                        listShown = IsWindowVisible(listIn(dialog)) != FALSE;
                        click(dialog, IDCANCEL);
                      }});
-    takeSteps(runtime, L"Site answers", std::move(steps));
+    takeSteps(runtime, L"Site Answers", std::move(steps));
     test::runPendingMessages();
     EXPECT_FALSE(listShown);
     return said;
   };
-  EXPECT_EQ(sayings({}, false), "No site has been asked anything yet.");
-  EXPECT_EQ(sayings({someAnswers().front()}, true), "No site has been asked anything yet.");
+  EXPECT_EQ(sayings({}, false), "No site has asked you anything yet.");
+  EXPECT_EQ(sayings({someAnswers().front()}, true), "No site has asked you anything yet.");
   EXPECT_TRUE(runtime.permissions.empty());
 }
 
@@ -369,7 +369,7 @@ TEST(SiteAnswersDialog, AResetTheRuntimeFailsIsShownAndTheRowStays) {
   std::string said;
   int left = 0;
   bool resettableAgain = false;
-  takeSteps(runtime, L"Site answers",
+  takeSteps(runtime, L"Site Answers",
             {{listed,
               [](HWND dialog) {
                 select(dialog, 0);
@@ -400,7 +400,7 @@ TEST(SiteAnswersDialog, ACallTheRuntimeLetsGoOfUnansweredIsShownAsAFailure) {
   ASSERT_TRUE(runtime.pickMenuItem(kSiteAnswers));
   std::string reading;
   std::string said;
-  takeSteps(runtime, L"Site answers",
+  takeSteps(runtime, L"Site Answers",
             {{nullptr,
               [&](HWND dialog) {
                 reading = note(dialog);
@@ -458,9 +458,9 @@ TEST(SiteAnswersDialog, CallsStillPendingWhenTheDialogGoesSettleIntoNothing) {
       runtime.holdPermissionCalls = true;
       steps.push_back({nullptr, close});
     }
-    takeSteps(runtime, L"Site answers", std::move(steps));
+    takeSteps(runtime, L"Site Answers", std::move(steps));
     test::runPendingMessages();
-    EXPECT_EQ(shownDialog(L"Site answers"), nullptr) << c.name;
+    EXPECT_EQ(shownDialog(L"Site Answers"), nullptr) << c.name;
     const int before = runtime.permissionCompletions;
     runtime.releasePermissionCalls();
     test::runPendingMessages();

@@ -265,7 +265,7 @@ TEST_F(WindowFeaturesTest, ContextMenusLoseWhatDoesNothingAndOpenLinksInTheBrows
     if (c.offered) expected.push_back(L"custom:Open Link in &Browser");
     for (const wchar_t* rest : {L"copyLinkLocation", L"saveLinkAs", L"copy", L"paste", L"selectAll",
                                 L"spellCheck", L"spellCheck/spellCheck", L"custom:-",
-                                L"custom:&Site answers\u2026", L"custom:&About Orvex"}) {
+                                L"custom:Site Ans&wers\u2026", L"custom:About &Orvex"}) {
       expected.push_back(rest);
     }
     EXPECT_EQ(runtime.openContextMenu(engineMenu(), c.link), expected) << narrow(c.link);
