@@ -54,7 +54,12 @@ int selectedRow(const Shown& shown) {
 void followSelection(const Shown& shown) {
   const bool can = shown.listed && !shown.resetting && selectedRow(shown) >= 0 &&
                    selectedRow(shown) < static_cast<int>(shown.rows.size());
-  EnableWindow(GetDlgItem(shown.dialog, kSiteAnswersReset), can ? TRUE : FALSE);
+  HWND reset = GetDlgItem(shown.dialog, kSiteAnswersReset);
+  // A disabled button cannot keep the keyboard: the list takes it.
+  if (!can && GetFocus() == reset) {
+    SendMessageW(shown.dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(listOf(shown)), TRUE);
+  }
+  EnableWindow(reset, can ? TRUE : FALSE);
 }
 
 // With no answer left, the sentence takes the list's place.
