@@ -293,6 +293,7 @@ std::expected<Application, std::string> buildApplication(Builder builder, AppCon
       if (slot->unread) slot->unread->titled(title);
     };
     options.openInBrowser = [state](const std::string& address) { openInBrowser(*state, address); };
+    options.product = &state->context.product;
     options.fileDrops = nullptr;
     if (settings.dragDropEnabled) {
       options.fileDrops = [state, label = settings.label](const char* event, Json payload) {

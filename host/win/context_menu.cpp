@@ -41,13 +41,14 @@ bool openableInBrowser(std::string_view address) {
 }
 
 std::shared_ptr<ContextMenus> ContextMenus::attach(ICoreWebView2Environment* environment,
-                                                   ICoreWebView2* webview, Open open) {
+                                                   ICoreWebView2* webview, Open open,
+                                                   ProgramItems program) {
   auto menus = Ref<ICoreWebView2>::share(webview).query<ICoreWebView2_11>(IID_ICoreWebView2_11);
   if (!menus) return nullptr;
   auto making = Ref<ICoreWebView2Environment>::share(environment)
                     .query<ICoreWebView2Environment9>(IID_ICoreWebView2Environment9);
   std::shared_ptr<ContextMenus> self(
-      new ContextMenus(std::move(making), std::move(menus), std::move(open)));
+      new ContextMenus(std::move(making), std::move(menus), std::move(open), std::move(program)));
   // The handler holds the menus weakly: the engine may call it after the view has closed.
   std::weak_ptr<ContextMenus> weak = self;
   auto requested = makeHandler<ContextMenuRequested>(
@@ -70,7 +71,36 @@ void ContextMenus::tidy(ICoreWebView2ContextMenuRequestedEventArgs* args) {
     link_ = takeString(got, link).value_or("");
   }
   Ref<ICoreWebView2ContextMenuItemCollection> items;
-  if (SUCCEEDED(args->get_MenuItems(items.put())) && items) tidyItems(items.get(), 0);
+  if (SUCCEEDED(args->get_MenuItems(items.put())) && items) {
+    tidyItems(items.get(), 0);
+    addProgramItems(items.get());
+  }
+}
+
+// At the end, apart from the engine's items by a separator where there are any.
+void ContextMenus::addProgramItems(ICoreWebView2ContextMenuItemCollection* items) {
+  std::vector<Ref<ICoreWebView2ContextMenuItem>> adding;
+  if (program_.siteAnswers) {
+    adding.push_back(ownItem(L"Site Ans&wers\u2026", COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_COMMAND,
+                             [](ContextMenus& menus) { menus.program_.siteAnswers(); }));
+  }
+  if (program_.about) {
+    adding.push_back(ownItem(program_.aboutLabel, COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_COMMAND,
+                             [](ContextMenus& menus) { menus.program_.about(); }));
+  }
+  std::erase_if(adding, [](const auto& item) { return !item; });
+  if (adding.empty()) return;
+  UINT32 count = 0;
+  if (FAILED(items->get_Count(&count))) return;
+  if (count > 0) {
+    if (auto separator =
+            ownItem(L"", COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_SEPARATOR, [](ContextMenus&) {})) {
+      if (SUCCEEDED(items->InsertValueAtIndex(count, separator.get()))) ++count;
+    }
+  }
+  for (const auto& item : adding) {
+    if (SUCCEEDED(items->InsertValueAtIndex(count, item.get()))) ++count;
+  }
 }
 
 // From the end, so that removing an item leaves the indexes still to visit as they were.
@@ -108,34 +138,48 @@ void ContextMenus::tidyItems(ICoreWebView2ContextMenuItemCollection* items, int 
 }
 
 Ref<ICoreWebView2ContextMenuItem> ContextMenus::openInBrowserItem() {
-  if (openInBrowser_ || !environment_) return openInBrowser_;
-  Ref<ICoreWebView2ContextMenuItem> item;
-  if (FAILED(environment_->CreateContextMenuItem(L"Open Link in &Browser", nullptr,
-                                                 COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_COMMAND,
-                                                 item.put())) ||
-      !item) {
+  return ownItem(L"Open Link in &Browser", COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_COMMAND,
+                 [](ContextMenus& menus) {
+                   if (menus.open_ && !menus.link_.empty()) menus.open_(menus.link_);
+                 });
+}
+
+Ref<ICoreWebView2ContextMenuItem> ContextMenus::ownItem(const std::wstring& label,
+                                                        COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND kind,
+                                                        std::function<void(ContextMenus&)> picked) {
+  for (const auto& [made, own] : own_) {
+    if (made == label) return own.item;
+  }
+  if (!environment_) return nullptr;
+  OwnItem own;
+  if (FAILED(environment_->CreateContextMenuItem(label.c_str(), nullptr, kind, own.item.put())) ||
+      !own.item) {
     return nullptr;
   }
-  std::weak_ptr<ContextMenus> weak = weak_from_this();
-  auto selected = makeHandler<CustomItemSelected>([weak](ICoreWebView2ContextMenuItem*, IUnknown*) {
-    if (auto menus = weak.lock(); menus && menus->open_ && !menus->link_.empty()) {
-      menus->open_(menus->link_);
-    }
-    return S_OK;
-  });
-  item->add_CustomItemSelected(selected.get(), &selected_);
-  openInBrowser_ = std::move(item);
-  return openInBrowser_;
+  if (kind != COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_SEPARATOR) {
+    std::weak_ptr<ContextMenus> weak = weak_from_this();
+    auto selected = makeHandler<CustomItemSelected>(
+        [weak, picked = std::move(picked)](ICoreWebView2ContextMenuItem*, IUnknown*) {
+          if (auto menus = weak.lock()) picked(*menus);
+          return S_OK;
+        });
+    own.listening = SUCCEEDED(own.item->add_CustomItemSelected(selected.get(), &own.selected));
+  }
+  own_.emplace_back(label, own);
+  return own.item;
 }
 
 void ContextMenus::detach() {
   if (!webview_) return;
   webview_->remove_ContextMenuRequested(requested_);
-  if (openInBrowser_) openInBrowser_->remove_CustomItemSelected(selected_);
-  openInBrowser_.reset();
+  for (const auto& [label, own] : own_) {
+    if (own.listening) own.item->remove_CustomItemSelected(own.selected);
+  }
+  own_.clear();
   webview_.reset();
   environment_.reset();
   open_ = nullptr;
+  program_ = {};
 }
 
 }  // namespace orvex::host::win

@@ -5,6 +5,7 @@
 #include "host/builtin/editing_keys.h"
 #include "host/builtin/menu_model.h"
 #include "host/builtin/predefined_item.h"
+#include "host/win/about_box.h"
 #include "host/win/native.h"
 #include "host/win/text.h"
 #include "host/win/tray_menu.h"
@@ -297,12 +298,7 @@ void Menus::perform(std::string_view label, std::string_view predefined) {
       }
       return;
     case PredefinedItem::About: {
-      const std::wstring text =
-          widen(product_.name + " " + toString(product_.version) + "\n" + product_.description);
-      const std::wstring title = widen("About " + product_.name);
-      auto about = [handle, text, title] {
-        MessageBoxW(handle, text.c_str(), title.c_str(), MB_OK);
-      };
+      auto about = [handle, product = product_] { showAbout(handle, product); };
       if (ui_ != nullptr) {
         ui_->runModal(std::move(about));
       } else {

@@ -1,7 +1,6 @@
 #include "host/win/script_dialog_window.h"
 
-#include <vector>
-
+#include "host/win/dialog_template.h"
 #include "host/win/text.h"
 
 namespace orvex::host::win {
@@ -15,53 +14,8 @@ constexpr short kMessageHeight = 64;
 constexpr short kLine = 14;
 constexpr short kButtonWidth = 60;
 
-// A dialog template in memory: the controls are the system's own, no resource file is needed.
-class Template {
- public:
-  Template(const std::wstring& title, short height, WORD controls) {
-    appendDword(DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU |
-                WS_VISIBLE);
-    appendDword(0);
-    words_.push_back(controls);
-    for (short value : {short{0}, short{0}, kWidth, height})
-      words_.push_back(static_cast<WORD>(value));
-    words_.push_back(0);  // no menu
-    words_.push_back(0);  // the system's dialog class
-    appendText(title);
-    words_.push_back(9);
-    appendText(L"MS Shell Dlg");
-  }
-
-  void add(WORD type, int id, DWORD style, short x, short y, short cx, short cy,
-           const std::wstring& text) {
-    if (words_.size() % 2 != 0) words_.push_back(0);  // DWORD-aligned
-    appendDword(WS_CHILD | WS_VISIBLE | style);
-    appendDword(0);
-    for (short value : {x, y, cx, cy}) words_.push_back(static_cast<WORD>(value));
-    words_.push_back(static_cast<WORD>(id));
-    words_.push_back(0xFFFF);
-    words_.push_back(type);
-    appendText(text);
-    words_.push_back(0);  // no creation data
-  }
-
-  const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
-
- private:
-  void appendDword(DWORD value) {
-    words_.push_back(LOWORD(value));
-    words_.push_back(HIWORD(value));
-  }
-  void appendText(const std::wstring& text) {
-    words_.insert(words_.end(), text.begin(), text.end());
-    words_.push_back(0);
-  }
-
-  std::vector<WORD> words_;
-};
-
-constexpr WORD kButton = 0x0080;
-constexpr WORD kEdit = 0x0081;
+constexpr WORD kButton = DialogTemplate::kButton;
+constexpr WORD kEdit = DialogTemplate::kEdit;
 
 struct Running {
   const ScriptQuestion& question;
@@ -134,8 +88,8 @@ ScriptAnswer askModally(HWND owner, const ScriptQuestion& question) {
   const short height = static_cast<short>(buttonsAt + kLine + kMargin);
   const WORD controls = static_cast<WORD>(2 + (prompt ? 1 : 0) + (question.offerToStop ? 1 : 0) +
                                           (question.kind == Kind::Alert ? 0 : 1));
-  Template dialog(widen(leave ? std::string("Leave this page?") : question.who + " says"), height,
-                  controls);
+  DialogTemplate dialog(widen(leave ? std::string("Leave this page?") : question.who + " says"),
+                        kWidth, height, controls);
   dialog.add(kEdit, kMessage, ES_MULTILINE | ES_READONLY | WS_VSCROLL, kMargin, kMargin,
              kWidth - 2 * kMargin, kMessageHeight, L"");
   if (prompt) {

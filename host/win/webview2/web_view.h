@@ -15,6 +15,7 @@
 #include "host/window/find_matches.h"
 #include "host/window/window_keys.h"
 #include "local_pages/asset_table.h"
+#include "shell/product_info.h"
 #include "shell/window_settings.h"
 
 namespace orvex::host {
@@ -81,6 +82,9 @@ struct WebViewOptions {
   // Hands a link to the system's browser (the context menu's item, and a new window the person
   // asked for); none: not offered.
   std::function<void(const std::string& address)> openInBrowser = {};
+  // The program, as its own items on the page's context menus name it ("About Orvex", and the
+  // site answers the runtime keeps); none: they are not offered. Outlives the web view.
+  const ProductInfo* product = nullptr;
   // Files dragged onto the page, as the host's drag events (host/core/drag_events.h); none: the
   // engine refuses files dragged onto the page.
   std::function<void(const char* event, Json payload)> fileDrops = {};

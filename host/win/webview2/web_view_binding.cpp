@@ -5,9 +5,12 @@
 #include <functional>
 #include <optional>
 
+#include "host/win/about_box.h"
 #include "host/win/com_text.h"
 #include "host/win/context_menu.h"
+#include "host/win/profile_answers.h"
 #include "host/win/script_dialogs.h"
+#include "host/win/site_answers_window.h"
 #include "host/win/text.h"
 #include "host/win/ui_thread.h"
 #include "host/win/unreachable.h"
@@ -152,6 +155,8 @@ class WebView2View final : public WebView {
     failedLoads_.reset();
     if (menus_) menus_->detach();
     menus_.reset();
+    if (answers_) answers_->detach();
+    answers_.reset();
     if (dialogs_) dialogs_->detach();
     dialogs_.reset();
     if (processes_) processes_->detach();
@@ -194,6 +199,8 @@ class WebView2View final : public WebView {
   std::shared_ptr<FailedLoads> failedLoads_;
   // None where the runtime cannot tell about its context menus.
   std::shared_ptr<ContextMenus> menus_;
+  // None where the runtime keeps no answers it can tell.
+  std::shared_ptr<ProfileAnswers> answers_;
   // None where the engine's own dialogs cannot be switched off.
   std::shared_ptr<ScriptDialogs> dialogs_;
   std::shared_ptr<ProcessFailures> processes_;
@@ -413,6 +420,34 @@ Ref<AcceleratorKeyPressed> windowKeys(std::function<KeyWork(WindowAction)> act,
       });
 }
 
+// Each shows its modal window from the event loop, never inside the engine's event, and one at a
+// time: a second pick while its window is up does nothing.
+ProgramItems programItems(const ProductInfo* product, std::shared_ptr<ProfileAnswers> answers,
+                          HWND owner, UiThread* ui) {
+  ProgramItems items;
+  if (product == nullptr) return items;
+  const auto oneAtATime = [ui](std::function<void()> show) {
+    return [ui, show = std::move(show), open = std::make_shared<bool>(false)] {
+      UiThread::Task once = [show, open] {
+        if (*open) return;
+        *open = true;
+        show();
+        *open = false;
+      };
+      if (ui != nullptr) {
+        ui->runModal(std::move(once));
+      } else {
+        once();
+      }
+    };
+  };
+  if (answers)
+    items.siteAnswers = oneAtATime([answers, owner] { showSiteAnswers(owner, answers); });
+  items.about = oneAtATime([about = *product, owner] { showAbout(owner, about); });
+  items.aboutLabel = L"About &" + widen(product->name);
+  return items;
+}
+
 }  // namespace
 
 std::expected<Ref<ICoreWebView2Environment>, std::string> SharedEnvironment::get(
@@ -488,8 +523,11 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(SharedEnviro
     view->find_ = WebViewFind::attach(environment->get(), webview.get(), options.findMatches);
   }
   view->failedLoads_ = FailedLoads::attach(webview.get(), options.serviceName, settings.url);
-  if (options.openInBrowser) {
-    view->menus_ = ContextMenus::attach(environment->get(), webview.get(), options.openInBrowser);
+  if (options.product != nullptr) view->answers_ = ProfileAnswers::of(webview.get());
+  if (options.openInBrowser || options.product != nullptr) {
+    view->menus_ =
+        ContextMenus::attach(environment->get(), webview.get(), options.openInBrowser,
+                             programItems(options.product, view->answers_, parent, options.ui));
   }
   view->dialogs_ = ScriptDialogs::attach(webview.get(), parent, options.ui);
   // The page for a page that keeps dying is shown as our page for a failed address is, so that

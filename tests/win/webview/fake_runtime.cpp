@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <cwctype>
 #include <sstream>
 
 #include "host/win/file_drop_target.h"
@@ -622,7 +623,9 @@ class FakeMenuItems;
 class FakeMenuItem final
     : public Counted<StubICoreWebView2ContextMenuItem, IID_ICoreWebView2ContextMenuItem> {
  public:
-  FakeMenuItem(FakeRuntime& runtime, const FakeMenuEntry& entry, INT32 id);
+  FakeMenuItem(
+      FakeRuntime& runtime, const FakeMenuEntry& entry, INT32 id,
+      COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND kind = COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_COMMAND);
   HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* value) override { return copyOut(name_, value); }
   HRESULT STDMETHODCALLTYPE get_Label(LPWSTR* value) override { return copyOut(label_, value); }
   HRESULT STDMETHODCALLTYPE get_CommandId(INT32* value) override {
@@ -630,8 +633,7 @@ class FakeMenuItem final
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Kind(COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND* value) override {
-    *value = children_ ? COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_SUBMENU
-                       : COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_COMMAND;
+    *value = children_ ? COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_SUBMENU : kind_;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Children(ICoreWebView2ContextMenuItemCollection** value) override;
@@ -651,9 +653,10 @@ class FakeMenuItem final
 
   const std::wstring& name() const { return name_; }
   const std::wstring& label() const { return label_; }
+  bool separator() const { return kind_ == COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_SEPARATOR; }
   FakeMenuItems* children() const;
   void pick() {
-    if (name_ == L"custom")
+    if (name_ == L"custom" && !separator())
       selected_.raise(static_cast<ICoreWebView2ContextMenuItem*>(this),
                       static_cast<IUnknown*>(nullptr));
   }
@@ -662,6 +665,7 @@ class FakeMenuItem final
   std::wstring name_;
   std::wstring label_;
   INT32 id_;
+  COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND kind_;
   Ref<ICoreWebView2ContextMenuItemCollection> children_;
   HandlerList<ICoreWebView2CustomItemSelectedEventHandler> selected_;
 };
@@ -704,7 +708,7 @@ class FakeMenuItems final : public Counted<StubICoreWebView2ContextMenuItemColle
     for (const auto& held : items_) {
       auto* item = static_cast<FakeMenuItem*>(held.get());
       std::wstring shown = within + item->name();
-      if (item->name() == L"custom") shown += L":" + item->label();
+      if (item->name() == L"custom") shown += L":" + (item->separator() ? L"-" : item->label());
       out.push_back(shown);
       if (FakeMenuItems* children = item->children()) children->describe(out, shown + L"/");
     }
@@ -721,8 +725,9 @@ class FakeMenuItems final : public Counted<StubICoreWebView2ContextMenuItemColle
   std::vector<Ref<ICoreWebView2ContextMenuItem>> items_;
 };
 
-FakeMenuItem::FakeMenuItem(FakeRuntime& runtime, const FakeMenuEntry& entry, INT32 id)
-    : Counted(runtime), name_(entry.name), label_(entry.label), id_(id) {
+FakeMenuItem::FakeMenuItem(FakeRuntime& runtime, const FakeMenuEntry& entry, INT32 id,
+                           COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND kind)
+    : Counted(runtime), name_(entry.name), label_(entry.label), id_(id), kind_(kind) {
   if (!entry.children.empty()) {
     children_ = Ref<ICoreWebView2ContextMenuItemCollection>::adopt(
         new FakeMenuItems(runtime, entry.children));
@@ -874,6 +879,134 @@ struct Placing {
 
 }  // namespace
 
+class FakePermissionSetting final
+    : public Counted<StubICoreWebView2PermissionSetting, IID_ICoreWebView2PermissionSetting> {
+ public:
+  FakePermissionSetting(FakeRuntime& runtime, FakePermission kept)
+      : Counted(runtime), kept_(std::move(kept)) {}
+  HRESULT STDMETHODCALLTYPE get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* value) override {
+    if (value == nullptr) return E_POINTER;
+    *value = kept_.kind;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_PermissionOrigin(LPWSTR* value) override {
+    if (value == nullptr) return E_POINTER;
+    return copyOut(kept_.origin, value);
+  }
+  HRESULT STDMETHODCALLTYPE get_PermissionState(COREWEBVIEW2_PERMISSION_STATE* value) override {
+    if (value == nullptr) return E_POINTER;
+    *value = kept_.state;
+    return S_OK;
+  }
+
+ private:
+  FakePermission kept_;
+};
+
+// What the profile kept when the list was made: later changes do not show in it.
+class FakePermissionSettings final
+    : public Counted<StubICoreWebView2PermissionSettingCollectionView,
+                     IID_ICoreWebView2PermissionSettingCollectionView> {
+ public:
+  FakePermissionSettings(FakeRuntime& runtime, std::vector<FakePermission> kept)
+      : Counted(runtime), kept_(std::move(kept)) {}
+  HRESULT STDMETHODCALLTYPE GetValueAtIndex(UINT32 index,
+                                            ICoreWebView2PermissionSetting** value) override {
+    if (value == nullptr) return E_POINTER;
+    if (index >= kept_.size()) return E_INVALIDARG;
+    *value = new FakePermissionSetting(runtime_, kept_[index]);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Count(UINT32* value) override {
+    if (value == nullptr) return E_POINTER;
+    *value = static_cast<UINT32>(kept_.size());
+    return S_OK;
+  }
+
+ private:
+  std::vector<FakePermission> kept_;
+};
+
+// The origin as the runtime keeps it: a scheme and a host (with a port), any path dropped; none
+// when the text has no scheme and host, which the runtime refuses.
+std::optional<std::wstring> keptOrigin(const wchar_t* text) {
+  if (text == nullptr) return std::nullopt;
+  const std::wstring given(text);
+  const std::size_t colon = given.find(L"://");
+  if (colon == std::wstring::npos || colon == 0) return std::nullopt;
+  for (std::size_t i = 0; i < colon; ++i) {
+    if (!iswalnum(given[i]) && given[i] != L'+' && given[i] != L'-' && given[i] != L'.') {
+      return std::nullopt;
+    }
+  }
+  const std::size_t hostEnd = given.find_first_of(L"/?#", colon + 3);
+  const std::wstring origin = given.substr(0, hostEnd);
+  if (origin.size() == colon + 3) return std::nullopt;
+  std::wstring lower;
+  for (wchar_t c : origin) lower += static_cast<wchar_t>(towlower(c));
+  return lower;
+}
+
+// The web view's profile. Of a runtime without the answers' calls, it is an older profile.
+class FakeProfile final
+    : public Counted<StubICoreWebView2Profile4, IID_ICoreWebView2Profile, IID_ICoreWebView2Profile2,
+                     IID_ICoreWebView2Profile3, IID_ICoreWebView2Profile4> {
+ public:
+  explicit FakeProfile(FakeRuntime& runtime) : Counted(runtime) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
+    if (!runtime_.behaviour().permissionSettings && IsEqualIID(id, IID_ICoreWebView2Profile4)) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    return queryOldOrNew(id, out);
+  }
+
+  HRESULT STDMETHODCALLTYPE GetNonDefaultPermissionSettings(
+      ICoreWebView2GetNonDefaultPermissionSettingsCompletedHandler* handler) override {
+    if (const HRESULT refused = runtime_.record("Profile.GetNonDefaultPermissionSettings");
+        FAILED(refused))
+      return refused;
+    if (handler == nullptr) return E_POINTER;
+    auto held = Ref<ICoreWebView2GetNonDefaultPermissionSettingsCompletedHandler>::share(handler);
+    FakeRuntime* runtime = &runtime_;
+    // Read when the runtime gets to it, not when it was asked.
+    runtime_.completePermissionCall([runtime, held] {
+      auto kept = Ref<FakePermissionSettings>::adopt(
+          new FakePermissionSettings(*runtime, runtime->permissions));
+      held->Invoke(S_OK, kept.get());
+    });
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE SetPermissionState(
+      COREWEBVIEW2_PERMISSION_KIND kind, LPCWSTR origin, COREWEBVIEW2_PERMISSION_STATE state,
+      ICoreWebView2SetPermissionStateCompletedHandler* handler) override {
+    if (const HRESULT refused =
+            runtime_.record("Profile.SetPermissionState " + std::to_string(kind) + " " +
+                            text(origin) + " " + std::to_string(state));
+        FAILED(refused))
+      return refused;
+    const std::optional<std::wstring> kept = keptOrigin(origin);
+    if (!kept || state > COREWEBVIEW2_PERMISSION_STATE_DENY ||
+        kind > COREWEBVIEW2_PERMISSION_KIND_WINDOW_MANAGEMENT) {
+      return E_INVALIDARG;
+    }
+    auto held = Ref<ICoreWebView2SetPermissionStateCompletedHandler>::share(handler);
+    FakeRuntime* runtime = &runtime_;
+    const HRESULT result = runtime_.permissionStateResult;
+    runtime_.completePermissionCall([runtime, held, kind, origin = *kept, state, result] {
+      if (SUCCEEDED(result)) {
+        auto& kept = runtime->permissions;
+        std::erase_if(
+            kept, [&](const FakePermission& p) { return p.kind == kind && p.origin == origin; });
+        if (state != COREWEBVIEW2_PERMISSION_STATE_DEFAULT) kept.push_back({kind, origin, state});
+      }
+      if (held) held->Invoke(result);
+    });
+    return S_OK;
+  }
+};
+
 class FakeWebView final
     : public Counted<
           StubICoreWebView2_28, IID_ICoreWebView2, IID_ICoreWebView2_2, IID_ICoreWebView2_3,
@@ -962,6 +1095,14 @@ class FakeWebView final
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override { return copyOut(source_, uri); }
+  HRESULT STDMETHODCALLTYPE get_Profile(ICoreWebView2Profile** value) override {
+    if (const HRESULT refused = enter("WebView.get_Profile"); FAILED(refused)) return refused;
+    if (value == nullptr) return E_POINTER;
+    if (!profile_) profile_ = Ref<FakeProfile>::adopt(new FakeProfile(runtime_));
+    *value = profile_.get();
+    profile_->AddRef();
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE
   add_DocumentTitleChanged(ICoreWebView2DocumentTitleChangedEventHandler* handler,
                            EventRegistrationToken* token) override {
@@ -1358,6 +1499,7 @@ class FakeWebView final
 
  private:
   Ref<FakeSettings> settings_;
+  Ref<FakeProfile> profile_;
   Ref<FakeFind> find_;
   Ref<ICoreWebView2WebResourceRequestedEventHandler> requested_;
   Ref<ICoreWebView2NewWindowRequestedEventHandler> newWindow_;
@@ -1704,8 +1846,12 @@ class FakeEnvironment final
                                                   ICoreWebView2ContextMenuItem** item) override {
     runtime_.record("Environment.CreateContextMenuItem " + text(label) + " " +
                     std::to_string(kind));
+    // A kind the engine does not know is refused.
+    if (item == nullptr || kind > COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_SUBMENU) {
+      return E_INVALIDARG;
+    }
     *item = new FakeMenuItem(runtime_, FakeMenuEntry{L"custom", label ? label : L"", {}},
-                             1000 + ++customItems_);
+                             1000 + ++customItems_, kind);
     return S_OK;
   }
 
@@ -1779,6 +1925,8 @@ FakeRuntime::FakeRuntime(Behaviour behaviour)
 FakeRuntime::~FakeRuntime() {
   endHang();
   lastMenu_.reset();
+  // A runtime that goes lets go of what it still held, unanswered.
+  heldPermissionCalls_.clear();
   runPendingMessages();
   for (const std::string& violation : violations()) ADD_FAILURE() << violation;
 }
@@ -2061,6 +2209,24 @@ std::shared_ptr<FakeDialogOutcome> FakeRuntime::openScriptDialog(
   webview_->raiseDialog(Ref<FakeDialogArgs>::adopt(
       new FakeDialogArgs(*this, kind, uri, message, defaultText, outcome)));
   return outcome;
+}
+
+void FakeRuntime::completePermissionCall(std::move_only_function<void()> completion) {
+  auto counted = [this, completion = std::move(completion)]() mutable {
+    ++permissionCompletions;
+    completion();
+  };
+  if (holdPermissionCalls) {
+    heldPermissionCalls_.push_back(std::move(counted));
+  } else {
+    later(std::move(counted));
+  }
+}
+
+void FakeRuntime::releasePermissionCalls() {
+  holdPermissionCalls = false;
+  for (auto& completion : heldPermissionCalls_) later(std::move(completion));
+  heldPermissionCalls_.clear();
 }
 
 std::size_t FakeRuntime::indexOf(const std::string& prefix) const {

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -77,6 +78,17 @@ struct FakeBehaviour {
   bool requestSourceKinds = true;
   // What the first controllers' completions get, in turn; controllerResult after these.
   std::vector<HRESULT> controllerResults = {};
+  // ICoreWebView2Profile4: the answers to sites that the runtime keeps in the profile. Without
+  // it the web view's profile is one of an older runtime (ICoreWebView2Profile3).
+  bool permissionSettings = true;
+};
+
+// One answer the profile keeps, as the runtime stores it.
+struct FakePermission {
+  COREWEBVIEW2_PERMISSION_KIND kind{};
+  std::wstring origin;  // scheme://host[:port], as the runtime keeps it
+  COREWEBVIEW2_PERMISSION_STATE state{};
+  friend bool operator==(const FakePermission&, const FakePermission&) = default;
 };
 
 class FakeRuntime {
@@ -190,7 +202,8 @@ class FakeRuntime {
   std::wstring shownString;
   // A context menu opening on a link (empty: on no link) with these items; raises
   // ContextMenuRequested. The items as the menu then shows them, as "name" or "name:label" for
-  // items the program made; nested items of submenus after "name/".
+  // items the program made ("custom:-" for its separators); nested items of submenus after
+  // "name/".
   std::vector<std::wstring> openContextMenu(const std::vector<FakeMenuEntry>& items,
                                             const std::wstring& link = {});
   // The person picks the item of the last menu with this label: raises its CustomItemSelected.
@@ -231,6 +244,22 @@ class FakeRuntime {
   // A script's completion: from the event loop, or held until a hang ends.
   void runScript(host::win::Ref<ICoreWebView2ExecuteScriptCompletedHandler> completion);
 
+  // What the profile keeps, oldest first: the states other than the default, as the runtime
+  // stores them. SetPermissionState changes it when its completion reports success.
+  std::vector<FakePermission> permissions;
+  // What the next SetPermissionState completions get; a failure leaves the states as they were.
+  HRESULT permissionStateResult = S_OK;
+  // While true, the profile's completions wait until releasePermissionCalls(), as a busy
+  // runtime's do; then they come from the event loop.
+  bool holdPermissionCalls = false;
+  void releasePermissionCalls();
+  // The runtime lets go of the held completions without calling them.
+  void dropPermissionCalls() { heldPermissionCalls_.clear(); }
+  // The profile's completions handed to the program so far.
+  int permissionCompletions = 0;
+  // A completion of the profile's: from the event loop, or held.
+  void completePermissionCall(std::move_only_function<void()> completion);
+
   // Every call is made on the thread that created the runtime, as the engine demands; a call or
   // a last release on another thread is kept here, and each fails the test when the runtime goes.
   // Records a call into the engine; what the engine answers it with when it refuses every call
@@ -259,6 +288,7 @@ class FakeRuntime {
   // The menu last opened, kept for pickMenuItem.
   host::win::Ref<IUnknown> lastMenu_;
   std::optional<std::pair<std::wstring, UINT64>> heldNavigation_;
+  std::vector<std::move_only_function<void()>> heldPermissionCalls_;
   int live_ = 0;
   bool keyPending_ = false;
 };

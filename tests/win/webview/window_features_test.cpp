@@ -420,7 +420,8 @@ TEST_F(WindowFeaturesTest, ContextMenusLoseWhatDoesNothingAndOpenLinksInTheBrows
     std::vector<std::wstring> expected{L"back", L"reload"};
     if (c.offered) expected.push_back(L"custom:Open Link in &Browser");
     for (const wchar_t* rest : {L"copyLinkLocation", L"saveLinkAs", L"copy", L"paste", L"selectAll",
-                                L"spellCheck", L"spellCheck/spellCheck"}) {
+                                L"spellCheck", L"spellCheck/spellCheck", L"custom:-",
+                                L"custom:Site Ans&wers\u2026", L"custom:About &Orvex"}) {
       expected.push_back(rest);
     }
     EXPECT_EQ(runtime.openContextMenu(engineMenu(), c.link), expected) << narrow(c.link);
@@ -431,12 +432,12 @@ TEST_F(WindowFeaturesTest, ContextMenusLoseWhatDoesNothingAndOpenLinksInTheBrows
   ASSERT_TRUE(launcher->waitForRecords(1, std::chrono::seconds(10)));
   EXPECT_EQ(launcher->records().at(0).targets,
             std::vector<std::string>{"https://example.com/picked"});
-  // One item, reused for every menu.
+  // Each item made once, reused for every menu: the link's, the separator and the program's two.
   EXPECT_EQ(std::count_if(runtime.log.begin(), runtime.log.end(),
                           [](const std::string& e) {
                             return e.starts_with("Environment.CreateContextMenuItem");
                           }),
-            1);
+            4);
 }
 
 TEST(ContextMenusWithoutTheInterface, TheEnginesMenuStaysAsItIs) {
