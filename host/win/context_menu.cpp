@@ -80,6 +80,10 @@ void ContextMenus::tidy(ICoreWebView2ContextMenuRequestedEventArgs* args) {
 // At the end, apart from the engine's items by a separator where there are any.
 void ContextMenus::addProgramItems(ICoreWebView2ContextMenuItemCollection* items) {
   std::vector<Ref<ICoreWebView2ContextMenuItem>> adding;
+  if (program_.copyPageAddress) {
+    adding.push_back(ownItem(L"Copy Page &Address", COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_COMMAND,
+                             [](ContextMenus& menus) { menus.program_.copyPageAddress(); }));
+  }
   if (program_.siteAnswers) {
     adding.push_back(ownItem(L"Site Ans&wers\u2026", COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_COMMAND,
                              [](ContextMenus& menus) { menus.program_.siteAnswers(); }));

@@ -29,6 +29,8 @@ bool openableInBrowser(std::string_view address);
 // The program's own items, after the engine's on every menu; each is offered only where it has
 // something to do. What they do runs inside the engine's event: it must not wait for the person.
 struct ProgramItems {
+  // Puts the page's address on the clipboard: the window has no address bar to copy it from.
+  std::function<void()> copyPageAddress;
   // The answers the runtime keeps for sites.
   std::function<void()> siteAnswers;
   // The program's name and version, under this label ("About Orvex").

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "host/win/about_box.h"
+#include "host/win/clipboard_text.h"
 #include "host/win/com_text.h"
 #include "host/win/context_menu.h"
 #include "host/win/profile_answers.h"
@@ -423,9 +424,17 @@ Ref<AcceleratorKeyPressed> windowKeys(std::function<KeyWork(WindowAction)> act,
 // Each shows its modal window from the event loop, never inside the engine's event, and one at a
 // time: a second pick while its window is up does nothing.
 ProgramItems programItems(const ProductInfo* product, std::shared_ptr<ProfileAnswers> answers,
-                          HWND owner, UiThread* ui) {
+                          HWND owner, UiThread* ui, ICoreWebView2* webview) {
   ProgramItems items;
   if (product == nullptr) return items;
+  items.copyPageAddress = [owner, webview = Ref<ICoreWebView2>::share(webview)] {
+    LPWSTR source = nullptr;
+    const HRESULT got = webview->get_Source(&source);
+    if (const std::optional<std::string> address = takeString(got, source)) {
+      // Nothing to tell the person where the clipboard is busy: they will see it was not copied.
+      (void)putTextOnClipboard(owner, widen(*address));
+    }
+  };
   const auto oneAtATime = [ui](std::function<void()> show) {
     return [ui, show = std::move(show), open = std::make_shared<bool>(false)] {
       UiThread::Task once = [show, open] {
@@ -525,9 +534,9 @@ std::expected<std::unique_ptr<WebView>, std::string> createWebView2(SharedEnviro
   view->failedLoads_ = FailedLoads::attach(webview.get(), options.serviceName, settings.url);
   if (options.product != nullptr) view->answers_ = ProfileAnswers::of(webview.get());
   if (options.openInBrowser || options.product != nullptr) {
-    view->menus_ =
-        ContextMenus::attach(environment->get(), webview.get(), options.openInBrowser,
-                             programItems(options.product, view->answers_, parent, options.ui));
+    view->menus_ = ContextMenus::attach(
+        environment->get(), webview.get(), options.openInBrowser,
+        programItems(options.product, view->answers_, parent, options.ui, webview.get()));
   }
   view->dialogs_ = ScriptDialogs::attach(webview.get(), parent, options.ui);
   // The page for a page that keeps dying is shown as our page for a failed address is, so that

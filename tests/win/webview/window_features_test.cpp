@@ -419,9 +419,10 @@ TEST_F(WindowFeaturesTest, ContextMenusLoseWhatDoesNothingAndOpenLinksInTheBrows
   for (const auto& c : cases) {
     std::vector<std::wstring> expected{L"back", L"reload"};
     if (c.offered) expected.push_back(L"custom:Open Link in &Browser");
-    for (const wchar_t* rest : {L"copyLinkLocation", L"saveLinkAs", L"copy", L"paste", L"selectAll",
-                                L"spellCheck", L"spellCheck/spellCheck", L"custom:-",
-                                L"custom:Site Ans&wers\u2026", L"custom:About &Orvex"}) {
+    for (const wchar_t* rest :
+         {L"copyLinkLocation", L"saveLinkAs", L"copy", L"paste", L"selectAll", L"spellCheck",
+          L"spellCheck/spellCheck", L"custom:-", L"custom:Copy Page &Address",
+          L"custom:Site Ans&wers\u2026", L"custom:About &Orvex"}) {
       expected.push_back(rest);
     }
     EXPECT_EQ(runtime.openContextMenu(engineMenu(), c.link), expected) << narrow(c.link);
@@ -432,12 +433,25 @@ TEST_F(WindowFeaturesTest, ContextMenusLoseWhatDoesNothingAndOpenLinksInTheBrows
   ASSERT_TRUE(launcher->waitForRecords(1, std::chrono::seconds(10)));
   EXPECT_EQ(launcher->records().at(0).targets,
             std::vector<std::string>{"https://example.com/picked"});
-  // Each item made once, reused for every menu: the link's, the separator and the program's two.
+  // Each item made once, reused for every menu: the link's, the separator and the program's
+  // three.
   EXPECT_EQ(std::count_if(runtime.log.begin(), runtime.log.end(),
                           [](const std::string& e) {
                             return e.starts_with("Environment.CreateContextMenuItem");
                           }),
-            4);
+            5);
+
+  // The window has no address bar: the menu copies the page's address.
+  runtime.navigate(L"https://orvex.cloud/inbox?folder=2");
+  runtime.openContextMenu(engineMenu());
+  ASSERT_TRUE(runtime.pickMenuItem(L"Copy Page &Address"));
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE copied = GetClipboardData(CF_UNICODETEXT);
+  const auto* text = static_cast<const wchar_t*>(copied ? GlobalLock(copied) : nullptr);
+  const std::wstring onClipboard = text ? text : L"";
+  if (text) GlobalUnlock(copied);
+  CloseClipboard();
+  EXPECT_EQ(onClipboard, L"https://orvex.cloud/inbox?folder=2");
 }
 
 TEST(ContextMenusWithoutTheInterface, TheEnginesMenuStaysAsItIs) {
