@@ -228,8 +228,8 @@ std::expected<std::unique_ptr<Application::Native>, std::string> buildNative(Bui
     handOutPersonsLinks(entry->view, openInBrowser);
     // After the handlers that refuse or hand out navigations: only what goes on counts.
     watchPersonsNavigations(entry->view);
-    FindBar& findBar =
-        FindBar::create(entry->view, native->desktop->attach(entry->window, entry->view));
+    FindBar& findBar = FindBar::create(
+        entry->view, native->desktop->attach(entry->window, entry->view, settings.url));
     bindPageKeys(entry->window, entry->view, findBar);
     GtkWidget* content = addSiteBar(findBar.widget(), entry->view,
                                     {.serviceName = native->context.product.name,

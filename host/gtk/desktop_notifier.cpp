@@ -84,7 +84,7 @@ DesktopNotifier::Id DesktopNotifier::show(const Notice& notice, Handlers handler
   makeRoom();
   Entry& entry = entries_[id];
   entry.handlers = std::move(handlers);
-  entry.fromPage = !notice.sender.empty();
+  entry.fromPage = notice.fromPage || !notice.sender.empty();
   if (service_) {
     send(id, notice, *service_);
   } else {

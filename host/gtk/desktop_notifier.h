@@ -35,8 +35,10 @@ class DesktopNotifier {
     std::string body;
     // Pairs of action key and label; the key "default" is a click on the notification itself.
     std::vector<std::pair<std::string, std::string>> actions;
-    // Who it comes from when not the program itself: a page's origin.
+    // Who it comes from when not the program itself: a page's origin, named before its texts.
     std::string sender = {};
+    // Whether a page caused it, named or not: such notices make room before the program's own.
+    bool fromPage = false;
   };
   struct Handlers {
     std::function<void(const std::string& action)> activated;

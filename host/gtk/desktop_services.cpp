@@ -17,8 +17,8 @@ std::optional<std::filesystem::path> answersFile(const std::optional<std::string
 DesktopServices::DesktopServices(WebKitWebContext* context,
                                  const std::optional<std::string>& profile, std::string appName,
                                  std::string appIdentifier, RevealFile reveal)
-    : notifier_(std::move(appName), std::move(appIdentifier)),
-      pageNotifications_(notifier_),
+    : notifier_(appName, std::move(appIdentifier)),
+      pageNotifications_(notifier_, std::move(appName)),
       prompts_(answersFile(profile)),
       downloads_(context, notifier_, prompts_, std::move(reveal)),
       scriptDialogs_({.asked =
@@ -31,7 +31,8 @@ DesktopServices::DesktopServices(WebKitWebContext* context,
   prompts_.attach(context);
 }
 
-GtkWidget* DesktopServices::attach(GtkWindow* window, WebKitWebView* view) {
+GtkWidget* DesktopServices::attach(GtkWindow* window, WebKitWebView* view,
+                                   const std::string& serviceAddress) {
   ++windows_;
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer self) {
                      auto* services = static_cast<DesktopServices*>(self);
@@ -56,7 +57,7 @@ GtkWidget* DesktopServices::attach(GtkWindow* window, WebKitWebView* view) {
                    }),
                    this);
   prompts_.watch(view, window);
-  pageNotifications_.attach(view, window);
+  pageNotifications_.attach(view, window, serviceAddress);
   scriptDialogs_.attach(view, window);
   bindPrinting(window, view);
   checkSpellingWhenEditing(view);

@@ -27,7 +27,8 @@ class DesktopServices {
   DesktopServices& operator=(const DesktopServices&) = delete;
 
   // Connects the view to the services; the widget to put into the window in the view's place.
-  GtkWidget* attach(GtkWindow* window, WebKitWebView* view);
+  // `serviceAddress`: where the window's service starts.
+  GtkWidget* attach(GtkWindow* window, WebKitWebView* view, const std::string& serviceAddress);
 
   DesktopNotifier& notifier() { return notifier_; }
   PermissionPrompts& prompts() { return prompts_; }

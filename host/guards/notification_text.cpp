@@ -121,4 +121,10 @@ NotificationWording wordNotification(std::string_view sender, std::string_view s
   return wording;
 }
 
+std::string notShownSummary(std::size_t notShown, std::string_view site) {
+  std::string text = "and " + std::to_string(notShown) + " more from ";
+  text.append(site);
+  return text;
+}
+
 }  // namespace orvex::host

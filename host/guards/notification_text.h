@@ -45,4 +45,8 @@ struct NotificationWording {
 NotificationWording wordNotification(std::string_view sender, std::string_view summary,
                                      std::string_view body, NotificationService service);
 
+// The summary of the notices of `site` that were not shown (see NotificationSummaries):
+// "and 5 more from https://a.example". Plain text; it follows the ones that were shown.
+std::string notShownSummary(std::size_t notShown, std::string_view site);
+
 }  // namespace orvex::host

@@ -1,6 +1,8 @@
 // A page's notifications on a private session bus whose notification service is python-dbusmock's
-// stand-in: what reaches the desktop, what a click does, what happens without a service, and
-// what a hostile page's text and pace come to on services that do and do not render markup.
+// stand-in: what reaches the desktop, what a click does, what happens without a service, who is
+// named as their sender, and what a hostile page's text and pace come to on services that do and
+// do not render markup. The test's server is the service; its pages under "localhost" are of
+// another origin.
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,12 +41,12 @@ constexpr const char* kNotify = R"(
   note.onclick = () => window.clicks++;
   true)";
 
-// A data folder in which the user already allowed `origin` to notify.
-std::string folderAllowingNotifications(const std::string& origin) {
+// A data folder in which the user already allowed `origins` to notify.
+std::string folderAllowingNotifications(std::initializer_list<std::string> origins) {
   const std::string data = temporaryFolder();
   std::filesystem::create_directories(data + "/com.kalmora.desktop");
-  std::ofstream(data + "/com.kalmora.desktop/site-permissions")
-      << origin << " notifications allow\n";
+  std::ofstream answers(data + "/com.kalmora.desktop/site-permissions");
+  for (const std::string& origin : origins) answers << origin << " notifications allow\n";
   return data;
 }
 
@@ -51,13 +54,30 @@ std::string loopbackOrigin(const LoopbackServer& server) {
   return "http://127.0.0.1:" + std::to_string(server.port());
 }
 
+// The same server under another name: another origin, outside the service's site (which, for an
+// address, is its own origin alone).
+std::string elsewhereOrigin(const LoopbackServer& server) {
+  return "http://localhost:" + std::to_string(server.port());
+}
+
+// Sends the view to the server's page under the other name; whether it is shown there.
+bool openElsewhere(AppHarness& app, const LoopbackServer& server) {
+  const std::string url = elsewhereOrigin(server) + "/";
+  webkit_web_view_load_uri(app.view(), url.c_str());
+  return app.waitUntil([&] {
+    const gchar* uri = webkit_web_view_get_uri(app.view());
+    return uri != nullptr && url == uri && !webkit_web_view_is_loading(app.view()) &&
+           app.eval("location.origin") == "\"" + elsewhereOrigin(server) + "\"";
+  });
+}
+
 TEST(PageNotifications, ReachTheDesktopAndAClickRaisesTheWindowAndReachesThePage) {
   PrivateSessionBus bus;
   NotificationServiceStandIn service;
   LoopbackServer server;
   server.serve("/", {"text/html", kPage});
-  AppHarness app(
-      {.url = server.url("/"), .dataFolder = folderAllowingNotifications(loopbackOrigin(server))});
+  AppHarness app({.url = server.url("/"),
+                  .dataFolder = folderAllowingNotifications({loopbackOrigin(server)})});
   ASSERT_TRUE(app.waitForLoad());
   ASSERT_EQ(app.eval("Notification.permission"), "\"granted\"");
 
@@ -67,8 +87,8 @@ TEST(PageNotifications, ReachTheDesktopAndAClickRaisesTheWindowAndReachesThePage
   EXPECT_EQ(shown.appName, "Orvex");
   EXPECT_EQ(shown.icon, "com.kalmora.desktop");
   EXPECT_EQ(shown.summary, "Greetings");
-  // The page's origin comes first, so that it cannot pass for the program.
-  EXPECT_EQ(shown.body, loopbackOrigin(server) + "\nFrom the page");
+  // The service speaks as the program: no origin of its own before its texts.
+  EXPECT_EQ(shown.body, "From the page");
   EXPECT_THAT(shown.actions, Contains("default"));
 
   // Another window takes the focus; the click must bring the program's window back.
@@ -96,8 +116,8 @@ TEST(PageNotifications, BreakNothingWithoutANotificationService) {
   PrivateSessionBus bus;  // nothing answers for notifications on it
   LoopbackServer server;
   server.serve("/", {"text/html", kPage});
-  AppHarness app(
-      {.url = server.url("/"), .dataFolder = folderAllowingNotifications(loopbackOrigin(server))});
+  AppHarness app({.url = server.url("/"),
+                  .dataFolder = folderAllowingNotifications({loopbackOrigin(server)})});
   ASSERT_TRUE(app.waitForLoad());
   ASSERT_EQ(app.eval(kNotify), "true");
   app.pump(std::chrono::milliseconds(500));
@@ -130,29 +150,41 @@ struct ServiceCase {
 
 class PageNotificationsOnAService : public ::testing::TestWithParam<ServiceCase> {};
 
-TEST_P(PageNotificationsOnAService, NameTheOriginFirstAndArriveCleanedBoundedAndEscaped) {
+TEST_P(PageNotificationsOnAService, NameAnOriginOtherThanTheServiceFirstAndArriveCleaned) {
   const ServiceCase& c = GetParam();
   PrivateSessionBus bus;
   NotificationServiceStandIn service(c.capabilities);
   LoopbackServer server;
   server.serve("/", {"text/html", kPage});
-  const std::string origin = loopbackOrigin(server);
-  AppHarness app({.url = server.url("/"), .dataFolder = folderAllowingNotifications(origin)});
+  const std::string elsewhere = elsewhereOrigin(server);
+  AppHarness app({.url = server.url("/"),
+                  .dataFolder = folderAllowingNotifications({loopbackOrigin(server), elsewhere})});
   ASSERT_TRUE(app.waitForLoad());
 
+  // The service's page, then a page of another origin, each notifying the same.
   ASSERT_EQ(app.eval(kHostileNotification), "true");
   ASSERT_TRUE(app.waitUntil([&] { return service.shown().size() == 2; }));
+  ASSERT_TRUE(openElsewhere(app, server));
+  ASSERT_EQ(app.eval(kHostileNotification), "true");
+  ASSERT_TRUE(app.waitUntil([&] { return service.shown().size() == 4; }));
   const auto shown = service.shown();
+  const std::string cleanBody = c.rendersMarkup ? kEscapedBody : kCleanBody;
   if (c.showsBody) {
     EXPECT_EQ(shown[0].summary, kCleanTitle);
-    EXPECT_EQ(shown[0].body, origin + "\n" + (c.rendersMarkup ? kEscapedBody : kCleanBody));
+    EXPECT_EQ(shown[0].body, cleanBody);
     EXPECT_EQ(shown[1].summary, "again");
-    EXPECT_EQ(shown[1].body, origin);
+    EXPECT_THAT(shown[1].body, IsEmpty());
+    EXPECT_EQ(shown[2].summary, kCleanTitle);
+    EXPECT_EQ(shown[2].body, elsewhere + "\n" + cleanBody);
+    EXPECT_EQ(shown[3].summary, "again");
+    EXPECT_EQ(shown[3].body, elsewhere);
   } else {
-    // Only the summary is shown: the origin leads it.
-    EXPECT_EQ(shown[0].summary, origin + ": " + kCleanTitle);
-    EXPECT_EQ(shown[1].summary, origin + ": again");
-    EXPECT_THAT(shown[0].body, IsEmpty());
+    // Only the summary is shown: another origin leads it.
+    EXPECT_EQ(shown[0].summary, kCleanTitle);
+    EXPECT_EQ(shown[1].summary, "again");
+    EXPECT_EQ(shown[2].summary, elsewhere + ": " + kCleanTitle);
+    EXPECT_EQ(shown[3].summary, elsewhere + ": again");
+    EXPECT_THAT(shown[2].body, IsEmpty());
   }
   EXPECT_EQ(service.capabilityQueries(), 1u) << "the service's answer is kept";
 }
@@ -163,28 +195,52 @@ INSTANTIATE_TEST_SUITE_P(
                       ServiceCase{std::vector<std::string>{"body", "actions"}, true, false},
                       ServiceCase{std::vector<std::string>{"actions"}, false, false}));
 
-TEST(PageNotifications, InALoopShowOnlyTheBurstAndTheRestCloseOnThePage) {
+struct BurstCase {
+  const char* name;
+  int count;
+  bool elsewhere;  // on a page of another origin than the service's
+};
+
+class PageNotificationsInABurst : public ::testing::TestWithParam<BurstCase> {};
+
+TEST_P(PageNotificationsInABurst, ShowTheLimitThenOneSummaryOfTheRestWhichCloseOnThePage) {
+  const BurstCase& c = GetParam();
   PrivateSessionBus bus;
   NotificationServiceStandIn service;
   LoopbackServer server;
   server.serve("/", {"text/html", kPage});
-  AppHarness app(
-      {.url = server.url("/"), .dataFolder = folderAllowingNotifications(loopbackOrigin(server))});
+  AppHarness app({.url = server.url("/"),
+                  .dataFolder = folderAllowingNotifications(
+                      {loopbackOrigin(server), elsewhereOrigin(server)})});
   ASSERT_TRUE(app.waitForLoad());
+  if (c.elsewhere) {
+    ASSERT_TRUE(openElsewhere(app, server));
+  }
 
-  ASSERT_EQ(app.eval(R"(
-    window.closes = 0;
-    for (let i = 0; i < 100; i++) new Notification('n' + i).onclose = () => window.closes++;
-    true)"),
+  ASSERT_EQ(app.eval("window.closes = 0; for (let i = 0; i < " + std::to_string(c.count) +
+                     "; i++) new Notification('n' + i).onclose = () => window.closes++; true"),
             "true");
-  // Each refused one is closed, so the page and the engine let go of it; once all 95 are, every
-  // notification of the loop has been decided.
-  ASSERT_TRUE(app.waitUntil([&] { return app.eval("window.closes") == "95"; }));
+  // Each refused one is closed, so the page and the engine let go of it; once all are, every
+  // notification of the burst has been decided.
+  const std::string refused = std::to_string(c.count - 5);
+  ASSERT_TRUE(app.waitUntil([&] { return app.eval("window.closes") == refused; }));
+  ASSERT_TRUE(app.waitUntil([&] { return service.shown().size() == 6; }))
+      << "no word of the ones not shown";
+  // Long enough for a second summary, were there one.
+  app.pump(std::chrono::milliseconds(2500));
   std::vector<std::string> summaries;
   for (const auto& shown : service.shown()) summaries.push_back(shown.summary);
-  EXPECT_THAT(summaries, ElementsAre("n0", "n1", "n2", "n3", "n4"));
+  const std::string site = c.elsewhere ? elsewhereOrigin(server) : std::string("Orvex");
+  EXPECT_THAT(summaries,
+              ElementsAre("n0", "n1", "n2", "n3", "n4", "and " + refused + " more from " + site));
+  EXPECT_THAT(service.shown().back().body, IsEmpty()) << "the program's words name the site";
   EXPECT_EQ(app.eval("document.title"), "\"notifies\"");
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageNotificationsInABurst,
+                         ::testing::Values(BurstCase{"TenAtOnceElsewhere", 10, true},
+                                           BurstCase{"AHundredOnTheService", 100, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PageNotifications, NameTheirOriginWhereTheProgramsOwnNameNone) {
   PrivateSessionBus bus;
@@ -193,9 +249,10 @@ TEST(PageNotifications, NameTheirOriginWhereTheProgramsOwnNameNone) {
   LoopbackServer server;
   server.serve("/", {"text/html", kPage});
   server.serve("/file", {"text/plain", "the file"});
-  const std::string origin = loopbackOrigin(server);
-  AppHarness app({.url = server.url("/"), .dataFolder = folderAllowingNotifications(origin)});
+  const std::string origin = elsewhereOrigin(server);
+  AppHarness app({.url = server.url("/"), .dataFolder = folderAllowingNotifications({origin})});
   ASSERT_TRUE(app.waitForLoad());
+  ASSERT_TRUE(openElsewhere(app, server));
 
   ASSERT_EQ(app.eval(kNotify), "true");
   ASSERT_TRUE(app.waitUntil([&] { return service.shown().size() == 1; }));
@@ -252,8 +309,8 @@ TEST(PageNotifications, NameThePageShownNotTheOneOnItsWay) {
   LoopbackServer server;
   server.serve("/", {"text/html", kPage});
   SilentPort elsewhere;
-  const std::string origin = loopbackOrigin(server);
-  AppHarness app({.url = server.url("/"), .dataFolder = folderAllowingNotifications(origin)});
+  AppHarness app({.url = server.url("/"),
+                  .dataFolder = folderAllowingNotifications({loopbackOrigin(server)})});
   ASSERT_TRUE(app.waitForLoad());
 
   // The program sends the view on its way to another origin (as the history keys do); while that
@@ -266,7 +323,8 @@ TEST(PageNotifications, NameThePageShownNotTheOneOnItsWay) {
   }));
   ASSERT_EQ(app.eval(kNotify), "true");
   ASSERT_TRUE(app.waitUntil([&] { return service.shown().size() == 1; }));
-  EXPECT_EQ(service.shown().front().body, origin + "\nFrom the page");
+  // The service's page, shown as the program's: the other origin would have been named.
+  EXPECT_EQ(service.shown().front().body, "From the page");
 }
 
 // Turns the default main context until `done` holds; false if it never does.
