@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
+#include "host/gtk/download_rows.h"
 #include "host/gtk/gobject_ptr.h"
 #include "host/gtk/persons_navigation.h"
 #include "host/guards/automatic_downloads.h"
@@ -68,12 +68,10 @@ struct FailureNotices {
 
 namespace {
 
-// The progress area of a view, found again from the view through this key.
+// The download area of a view, found again from the view through this key.
 constexpr const char* kProgressArea = "orvex-download-progress";
 constexpr const char* kTransferKey = "orvex-transfer";
 constexpr const char* kViewDownloadsKey = "orvex-view-downloads";
-// On a failed row: when it failed, as a count of the failures before it.
-constexpr const char* kFailedRowKey = "orvex-failed-row";
 
 // What the downloads of one view keep between its documents.
 struct ViewDownloads {
@@ -97,9 +95,8 @@ struct Transfer {
   // Started by the page alone of an origin the person blocked: nothing is written.
   bool refused = false;
   bool over = false;  // finished, failed or cancelled
-  GtkWidget* row = nullptr;
-  GtkWidget* bar = nullptr;
-  GtkWidget* cancel = nullptr;
+  // In the window of the view that started it, once it has a file.
+  std::unique_ptr<DownloadRow> row = {};
 };
 
 bool exists(const std::string& path) {
@@ -154,42 +151,8 @@ GtkWidget* progressArea(WebKitDownload* download) {
 void addRow(Transfer* transfer, WebKitDownload* download) {
   GtkWidget* area = progressArea(download);
   if (area == nullptr) return;
-  transfer->row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_widget_set_name(transfer->row, "orvex-download");
-  GtkWidget* label = gtk_label_new(baseName(transfer->path).c_str());
-  gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
-  gtk_label_set_max_width_chars(GTK_LABEL(label), 32);
-  transfer->bar = gtk_progress_bar_new();
-  gtk_widget_set_valign(transfer->bar, GTK_ALIGN_CENTER);
-  gtk_widget_set_size_request(transfer->bar, 160, -1);
-  GtkWidget* cancel = gtk_button_new_with_label("Cancel");
-  transfer->cancel = cancel;
-  g_signal_connect_swapped(cancel, "clicked", G_CALLBACK(webkit_download_cancel), download);
-  gtk_box_pack_start(GTK_BOX(transfer->row), label, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(transfer->row), transfer->bar, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(transfer->row), cancel, FALSE, FALSE, 0);
-  gtk_container_add(GTK_CONTAINER(area), transfer->row);
-  // The window may go first; the row and its bar then clear these pointers themselves.
-  g_object_add_weak_pointer(G_OBJECT(transfer->row), reinterpret_cast<gpointer*>(&transfer->row));
-  g_object_add_weak_pointer(G_OBJECT(transfer->bar), reinterpret_cast<gpointer*>(&transfer->bar));
-  g_object_add_weak_pointer(G_OBJECT(cancel), reinterpret_cast<gpointer*>(&transfer->cancel));
-  gtk_widget_show_all(transfer->row);
-  gtk_widget_show(area);
-}
-
-// The progress area hides with its last row.
-void dropRow(GtkWidget* row) {
-  GtkWidget* area = gtk_widget_get_parent(row);
-  gtk_widget_destroy(row);
-  if (area != nullptr) {
-    GList* rows = gtk_container_get_children(GTK_CONTAINER(area));
-    if (rows == nullptr) gtk_widget_hide(area);
-    g_list_free(rows);
-  }
-}
-
-void removeRow(Transfer* transfer) {
-  if (transfer->row != nullptr) dropRow(transfer->row);
+  transfer->row = std::make_unique<DownloadRow>(area, baseName(transfer->path),
+                                                [download] { webkit_download_cancel(download); });
 }
 
 void place(Transfer* transfer, WebKitDownload* download, const std::string& suggested) {
@@ -238,53 +201,17 @@ gboolean decideDestination(WebKitDownload* download, const gchar* suggested, gpo
   return TRUE;
 }
 
-void progressed(WebKitDownload* download, GParamSpec*, gpointer data) {
+void progressed(WebKitDownload* download, guint64, gpointer data) {
   auto* transfer = static_cast<Transfer*>(data);
-  if (transfer->bar == nullptr) return;
-  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(transfer->bar),
-                                webkit_download_get_estimated_progress(download));
-}
-
-// The failed rows of the progress area beyond the latest kFailedRowsShown go, oldest first.
-void dropOldFailures(GtkWidget* area) {
-  std::vector<GtkWidget*> failedRows;
-  GList* rows = gtk_container_get_children(GTK_CONTAINER(area));
-  for (GList* r = rows; r != nullptr; r = r->next) {
-    if (g_object_get_data(G_OBJECT(r->data), kFailedRowKey) != nullptr) {
-      failedRows.push_back(GTK_WIDGET(r->data));
+  if (transfer->row == nullptr) return;
+  std::optional<std::uint64_t> total;
+  if (WebKitURIResponse* response = webkit_download_get_response(download)) {
+    // None announced reads as 0: the size is not known until the end.
+    if (const guint64 length = webkit_uri_response_get_content_length(response); length > 0) {
+      total = length;
     }
   }
-  g_list_free(rows);
-  if (failedRows.size() <= kFailedRowsShown) return;
-  std::ranges::sort(failedRows, {}, [](GtkWidget* row) {
-    return GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(row), kFailedRowKey));
-  });
-  failedRows.resize(failedRows.size() - kFailedRowsShown);
-  for (GtkWidget* row : failedRows) dropRow(row);
-}
-
-// The row stays, saying what happened, until the person dismisses it or later failures take
-// its place.
-void showFailure(Transfer* transfer) {
-  if (transfer->row == nullptr) return;
-  if (transfer->bar != nullptr) gtk_widget_destroy(transfer->bar);
-  GtkWidget* failure = gtk_label_new("Failed");
-  gtk_widget_set_name(failure, "orvex-download-failed");
-  gtk_box_pack_start(GTK_BOX(transfer->row), failure, FALSE, FALSE, 0);
-  gtk_box_reorder_child(GTK_BOX(transfer->row), failure, 1);
-  gtk_widget_show(failure);
-  if (transfer->cancel != nullptr) gtk_widget_destroy(transfer->cancel);
-  GtkWidget* dismiss = gtk_button_new_with_label("Dismiss");
-  GtkWidget* row = transfer->row;
-  g_signal_connect_swapped(dismiss, "clicked", G_CALLBACK(dropRow), row);
-  gtk_box_pack_start(GTK_BOX(row), dismiss, FALSE, FALSE, 0);
-  gtk_widget_show(dismiss);
-  // No longer the transfer's to remove: it outlives the transfer.
-  g_object_remove_weak_pointer(G_OBJECT(row), reinterpret_cast<gpointer*>(&transfer->row));
-  transfer->row = nullptr;
-  g_object_set_data(G_OBJECT(row), kFailedRowKey,
-                    GSIZE_TO_POINTER(transfer->downloads->nextFailedRow()));
-  if (GtkWidget* area = gtk_widget_get_parent(row)) dropOldFailures(area);
+  transfer->row->progressed(webkit_download_get_received_data_length(download), total);
 }
 
 void failed(WebKitDownload* download, GError* error, gpointer data) {
@@ -298,7 +225,9 @@ void failed(WebKitDownload* download, GError* error, gpointer data) {
   }
   const std::string name =
       transfer->path.empty() ? std::string("A download") : baseName(transfer->path);
-  showFailure(transfer);
+  // The row stays, saying what happened, until the person closes it or later failures take its
+  // place.
+  if (transfer->row) transfer->row->failed(transfer->downloads->nextKeptRow());
   transfer->downloads->noticeFailure(download, name);
 }
 
@@ -306,8 +235,15 @@ void finished(WebKitDownload* download, gpointer data) {
   auto* transfer = static_cast<Transfer*>(data);
   transfer->over = true;
   transfer->downloads->ended(download);
-  removeRow(transfer);
-  if (!transfer->failed && !transfer->path.empty()) transfer->downloads->completed(transfer->path);
+  const bool complete = !transfer->failed && !transfer->path.empty();
+  if (transfer->row && complete) {
+    transfer->row->finished(webkit_download_get_received_data_length(download),
+                            transfer->downloads->nextKeptRow());
+  } else if (transfer->row) {
+    // Cancelled: nothing of it stays.
+    transfer->row->remove();
+  }
+  if (complete) transfer->downloads->completed(transfer->path);
 }
 
 // Presses reach the view before the page sees them; a page cannot make one.
@@ -402,13 +338,7 @@ GtkWidget* Downloads::wrap(WebKitWebView* view) {
   watchView(view, notifier_);
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
-  GtkWidget* area = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  gtk_widget_set_name(area, "orvex-downloads");
-  gtk_widget_set_halign(area, GTK_ALIGN_END);
-  gtk_widget_set_valign(area, GTK_ALIGN_END);
-  g_object_set(area, "margin", 12, nullptr);
-  gtk_style_context_add_class(gtk_widget_get_style_context(area), "background");
-  gtk_widget_set_no_show_all(area, TRUE);
+  GtkWidget* area = newDownloadArea();
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), area);
   g_object_set_data(G_OBJECT(view), kProgressArea, area);
   // Disconnected by itself if the view goes first.
@@ -439,7 +369,7 @@ void Downloads::started(WebKitDownload* download) {
   running_.insert(download);
   g_object_set_data(G_OBJECT(download), kTransferKey, transfer);
   g_signal_connect(download, "decide-destination", G_CALLBACK(decideDestination), transfer);
-  g_signal_connect(download, "notify::estimated-progress", G_CALLBACK(progressed), transfer);
+  g_signal_connect(download, "received-data", G_CALLBACK(progressed), transfer);
   g_signal_connect(download, "failed", G_CALLBACK(failed), transfer);
   g_signal_connect_data(
       download, "finished", G_CALLBACK(finished), transfer,

@@ -21,15 +21,16 @@ struct FailureNotices;
 using RevealFile = std::function<void(const std::string& path)>;
 
 // Downloads of a web context: saved into the user's download folder under a safe name that
-// never replaces an existing file (nor one the engine writes beside it), shown with their
-// progress in the window of the view that started them, removed when they fail or are
-// cancelled, and announced by a notification whose action shows the file in its folder; a
-// failure says so in the window (the latest few) and in a notification. Downloads that end close
-// together are announced together, and a view's failures only a few times until the person
-// navigates it (see DownloadFailureNotices). A page's downloads that the person did not start
-// wait, beyond the first after the person's navigation, for the person's answer about the page's
-// origin, and are refused for an origin the person blocked (see AutomaticDownloads); nothing is
-// written until then.
+// never replaces an existing file (nor one the engine writes beside it), shown with their size
+// and progress in the window of the view that started them (see DownloadRow), removed when
+// they fail or are cancelled, and announced by a notification whose action shows the file in
+// its folder; a finished download stays in the window until the person closes its row, and a
+// failure says so in the window and in a notification; the window keeps the latest few of each.
+// Downloads that end close together are announced together, and a view's failures only a few times
+// until the person navigates it (see DownloadFailureNotices). A page's downloads that the person
+// did not start wait, beyond the first after the person's navigation, for the person's answer about
+// the page's origin, and are refused for an origin the person blocked (see AutomaticDownloads);
+// nothing is written until then.
 class Downloads {
  public:
   Downloads(WebKitWebContext* context, DesktopNotifier& notifier, PermissionPrompts& prompts,
@@ -56,8 +57,8 @@ class Downloads {
   // `name`: what the person knows the download by, with why it failed where that helps.
   void noticeFailure(WebKitDownload* download, std::string name);
   PermissionPrompts& prompts() { return prompts_; }
-  // Orders the failed rows, so that the oldest go first.
-  std::size_t nextFailedRow() { return ++failedRows_; }
+  // Orders the rows the person keeps, so that the oldest go first.
+  std::size_t nextKeptRow() { return ++keptRows_; }
 
  private:
   void announce();
@@ -67,7 +68,7 @@ class Downloads {
   RevealFile reveal_;
   // The failures of downloads that no view started.
   std::unique_ptr<FailureNotices> unattached_;
-  std::size_t failedRows_ = 0;
+  std::size_t keptRows_ = 0;
   std::set<WebKitDownload*> running_;
   DownloadBurst burst_;
   guint announceTimer_ = 0;

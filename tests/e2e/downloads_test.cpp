@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "tests/e2e/support/pointer.h"
 #include "tests/e2e/support/session_bus.h"
 #include "tests/e2e/support/toplevels.h"
+#include "tests/e2e/support/widgets.h"
 
 namespace orvex::testing {
 namespace {
@@ -33,7 +35,8 @@ constexpr const char* kPage = R"(<!doctype html><title>files</title>
 <a id="link" href="/files/report.txt" download="report.txt">report</a>
 <a id="attach" href="/attach">attachment</a>
 <a id="broken" href="/broken">broken</a>
-<a id="slow" href="/slow">slow</a>)";
+<a id="slow" href="/slow">slow</a>
+<a id="big" href="/big">big</a>)";
 
 // Counts how the downloads of the application's web context end.
 struct DownloadEnds {
@@ -206,6 +209,27 @@ INSTANTIATE_TEST_SUITE_P(Answers, AutomaticDownloadsQuestion,
                                                            kScriptedDownloads,
                                                            kScriptedDownloads}));
 
+// Each finished row stays until the person closes it: the window keeps the latest few, so that
+// a page allowed to download file after file cannot pile them up.
+TEST(Downloads, ThatFinishedStayInTheWindowTheLatestFewOfThem) {
+  PrivateSessionBus bus;
+  PrivateDownloadFolder folder;
+  LoopbackServer server;
+  serveScriptedDownloads(server);
+  const std::string data = temporaryFolder();
+  std::filesystem::create_directories(data + "/com.kalmora.desktop");
+  std::ofstream(data + "/com.kalmora.desktop/site-permissions")
+      << "http://127.0.0.1:" << server.port() << " automatic-downloads allow\n";
+  AppHarness app({.url = server.url("/"), .dataFolder = data});
+  DownloadEnds ends(app);
+  ASSERT_TRUE(app.waitForLoad());
+  ASSERT_TRUE(app.waitUntil([&] { return ends.finished == kScriptedDownloads; }));
+  EXPECT_EQ(ends.failed, 0);
+  EXPECT_THAT(downloadRowNames(GTK_WIDGET(app.mainWindow().window)),
+              ElementsAre("f2.txt", "f3.txt", "f4.txt"))
+      << "the oldest finished rows go first";
+}
+
 TEST(Downloads, ThatBreakOffLeaveNoFileAndNeedNoNotificationService) {
   PrivateSessionBus bus;  // with no notification service on it
   PrivateDownloadFolder folder;
@@ -267,6 +291,111 @@ TEST(Downloads, ShowProgressInTheWindowAndCancellingRemovesTheFile) {
   *hold = false;
 }
 
+// Counts the pieces of data the downloads of the application's web context receive.
+struct ReceivedPieces {
+  int count = 0;
+
+  explicit ReceivedPieces(AppHarness& app) {
+    g_signal_connect(app.native().webContext.get(), "download-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* d, gpointer self) {
+                       g_signal_connect(d, "received-data",
+                                        G_CALLBACK(+[](WebKitDownload*, guint64, gpointer s) {
+                                          ++static_cast<ReceivedPieces*>(s)->count;
+                                        }),
+                                        self);
+                     }),
+                     this);
+  }
+};
+
+std::string textOf(GtkWidget* label) { return gtk_label_get_text(GTK_LABEL(label)); }
+
+// How far `widget` is from each edge of its window: left, top, right, bottom.
+std::array<int, 4> distanceFromTheEdges(GtkWidget* widget) {
+  GtkWidget* window = gtk_widget_get_toplevel(widget);
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(widget, window, 0, 0, &x, &y);
+  return {x, y, gtk_widget_get_allocated_width(window) - x - gtk_widget_get_allocated_width(widget),
+          gtk_widget_get_allocated_height(window) - y - gtk_widget_get_allocated_height(widget)};
+}
+
+struct RowCase {
+  const char* name;
+  bool announced;  // whether the server says how large the file is
+  std::string progressSuffix;
+};
+
+class DownloadRows : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(DownloadRows, SayHowMuchHasArrivedAndAFinishedOneStaysUntilClosed) {
+  const RowCase& c = GetParam();
+  PrivateSessionBus bus;
+  PrivateDownloadFolder folder;
+  LoopbackServer server;
+  serveFiles(server);
+  // 4 MB in 250 pieces of 16 kB, 10 ms apart: a few seconds on its way.
+  server.serve("/big", {.contentType = "application/octet-stream",
+                        .body = std::string(4'000'000, 'z'),
+                        .headers = "Content-Disposition: attachment; filename=\"big.bin\"\r\n",
+                        .paceBytes = 16'000,
+                        .pacePause = 10ms,
+                        .announceLength = c.announced});
+  AppHarness app({.url = server.url("/")});
+  ASSERT_TRUE(app.waitForLoad());
+  DownloadEnds ends(app);
+  ReceivedPieces pieces(app);
+  GtkWidget* window = GTK_WIDGET(app.mainWindow().window);
+
+  click(app, "big");
+  ASSERT_TRUE(app.waitUntil([&] { return findNamed(window, "orvex-download-size") != nullptr; }));
+  GtkWidget* size = findNamed(window, "orvex-download-size");
+  int redraws = 0;
+  g_signal_connect(size, "notify::label",
+                   G_CALLBACK(+[](GObject*, GParamSpec*, gpointer n) { ++*static_cast<int*>(n); }),
+                   &redraws);
+  const auto arriving = [&] {
+    const std::string text = textOf(size);
+    return text.ends_with(c.progressSuffix) && !text.starts_with("0 bytes") &&
+           !text.starts_with("4.0 MB");
+  };
+  ASSERT_TRUE(app.waitUntil(arriving)) << textOf(size);
+  const std::string early = textOf(size);
+  const double earlyFraction =
+      gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(findWidget(window, GTK_TYPE_PROGRESS_BAR)));
+  EXPECT_TRUE(app.waitUntil([&] { return arriving() && textOf(size) != early; }))
+      << "the progress does not move from " << early;
+  if (c.announced) {
+    EXPECT_GT(
+        gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(findWidget(window, GTK_TYPE_PROGRESS_BAR))),
+        earlyFraction);
+  }
+  GtkWidget* row = findNamed(window, "orvex-download");
+  for (const int distance : distanceFromTheEdges(row)) {
+    EXPECT_GE(distance, 6) << "a row touches the window's edge";
+  }
+
+  ASSERT_TRUE(app.waitUntil([&] { return ends.finished == 1; }, 60s));
+  EXPECT_EQ(ends.failed, 0);
+  EXPECT_THAT(folder.names(), ElementsAre("big.bin"));
+  EXPECT_LT(redraws * 4, pieces.count) << "the row is redrawn for each piece of data";
+  // It stays, saying how large the file is, until the person closes it.
+  app.pump(1s);
+  ASSERT_EQ(findNamed(window, "orvex-download"), row);
+  EXPECT_EQ(textOf(size), "4.0 MB");
+  EXPECT_EQ(findButton(window, "Cancel"), nullptr);
+  GtkWidget* close = findNamed(row, "orvex-download-close");
+  ASSERT_NE(close, nullptr);
+  Pointer(app).clickCentre(close);
+  EXPECT_TRUE(app.waitUntil([&] { return findNamed(window, "orvex-download") == nullptr; }))
+      << "the close button did not take the row away";
+  EXPECT_THAT(folder.names(), ElementsAre("big.bin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DownloadRows,
+                         ::testing::Values(RowCase{"Announced", true, " of 4.0 MB"},
+                                           RowCase{"Unknown", false, " MB"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Downloads, ThatFailSaySoInTheWindowAndInANotification) {
   PrivateSessionBus bus;
   NotificationServiceStandIn service;
@@ -287,11 +416,13 @@ TEST(Downloads, ThatFailSaySoInTheWindowAndInANotification) {
   EXPECT_EQ(service.shown()[0].body, "broken.bin");
   EXPECT_THAT(folder.names(), IsEmpty());
 
-  GtkWidget* dismiss = findButton(window, "Dismiss");
-  ASSERT_NE(dismiss, nullptr) << "the window does not say that the download failed";
+  ASSERT_NE(findNamed(window, "orvex-download-failed"), nullptr)
+      << "the window does not say that the download failed";
   EXPECT_EQ(findButton(window, "Cancel"), nullptr);
-  gtk_button_clicked(GTK_BUTTON(dismiss));
-  EXPECT_TRUE(app.waitUntil([&] { return findButton(window, "Dismiss") == nullptr; }));
+  GtkWidget* close = findNamed(window, "orvex-download-close");
+  ASSERT_NE(close, nullptr);
+  Pointer(app).clickCentre(close);
+  EXPECT_TRUE(app.waitUntil([&] { return findNamed(window, "orvex-download") == nullptr; }));
 }
 
 GtkWidget* quitQuestion() { return shownToplevel(GTK_TYPE_MESSAGE_DIALOG); }

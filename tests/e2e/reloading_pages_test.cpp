@@ -152,27 +152,6 @@ INSTANTIATE_TEST_SUITE_P(Answers, DownloadsOfARelocatingPage,
                                                           0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The labels of the download rows in the window, top to bottom.
-std::vector<std::string> rowNames(GtkWidget* widget) {
-  std::vector<std::string> names;
-  if (g_strcmp0(gtk_widget_get_name(widget), "orvex-download") == 0) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    if (children != nullptr && GTK_IS_LABEL(children->data)) {
-      names.emplace_back(gtk_label_get_text(GTK_LABEL(children->data)));
-    }
-    g_list_free(children);
-    return names;
-  }
-  if (GTK_IS_CONTAINER(widget)) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList* c = children; c != nullptr; c = c->next) {
-      std::ranges::move(rowNames(GTK_WIDGET(c->data)), std::back_inserter(names));
-    }
-    g_list_free(children);
-  }
-  return names;
-}
-
 // Downloads allowed for the origin, each cut off by the server: the failures are told together,
 // and the window keeps only the latest few of their rows.
 TEST(FailedDownloadsOfARelocatingPage, AreToldTogetherAndTheirRowsAreBounded) {
@@ -200,7 +179,7 @@ TEST(FailedDownloadsOfARelocatingPage, AreToldTogetherAndTheirRowsAreBounded) {
   ASSERT_EQ(shown.size(), 1u) << "one notice for each failure";
   EXPECT_EQ(shown[0].summary, std::to_string(kDocuments) + " downloads failed");
   EXPECT_EQ(shown[0].body, "b0.bin, b1.bin, b2.bin and 3 more");
-  EXPECT_THAT(rowNames(GTK_WIDGET(app.mainWindow().window)),
+  EXPECT_THAT(downloadRowNames(GTK_WIDGET(app.mainWindow().window)),
               ElementsAre("b3.bin", "b4.bin", "b5.bin"))
       << "the oldest failed rows go first";
   EXPECT_TRUE(folder.names().empty());

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "tests/e2e/support/app_harness.h"
@@ -21,7 +22,8 @@ void search(GtkWidget* widget, gpointer data) {
   auto* s = static_cast<Search*>(data);
   if (s->found) return;
   if (G_TYPE_CHECK_INSTANCE_TYPE(widget, s->type) && gtk_widget_get_mapped(widget) &&
-      (s->label == nullptr || *s->label == gtk_button_get_label(GTK_BUTTON(widget)))) {
+      (s->label == nullptr ||
+       g_strcmp0(s->label->c_str(), gtk_button_get_label(GTK_BUTTON(widget))) == 0)) {
     s->found = widget;
     return;
   }
@@ -65,6 +67,26 @@ GtkWidget* findButton(GtkWidget* root, const std::string& label) {
   Search s{GTK_TYPE_BUTTON, &label};
   search(root, &s);
   return s.found;
+}
+
+std::vector<std::string> downloadRowNames(GtkWidget* root) {
+  std::vector<std::string> names;
+  if (g_strcmp0(gtk_widget_get_name(root), "orvex-download") == 0) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+    if (children != nullptr && GTK_IS_LABEL(children->data)) {
+      names.emplace_back(gtk_label_get_text(GTK_LABEL(children->data)));
+    }
+    g_list_free(children);
+    return names;
+  }
+  if (GTK_IS_CONTAINER(root)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+    for (GList* c = children; c != nullptr; c = c->next) {
+      std::ranges::move(downloadRowNames(GTK_WIDGET(c->data)), std::back_inserter(names));
+    }
+    g_list_free(children);
+  }
+  return names;
 }
 
 }  // namespace orvex::testing

@@ -25,5 +25,7 @@ class PrivateDownloadFolder {
 GtkWidget* findWidget(GtkWidget* root, GType type);
 // The first mapped button labelled `label` inside `root`, or null.
 GtkWidget* findButton(GtkWidget* root, const std::string& label);
+// The names on the download rows inside `root`, top to bottom.
+std::vector<std::string> downloadRowNames(GtkWidget* root);
 
 }  // namespace orvex::testing

@@ -148,11 +148,20 @@ void LoopbackServer::answer(int client, const Receive& receive, const Send& send
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   const std::size_t announced = page.breakOff ? page.body.size() * 2 : page.body.size();
-  std::string response = "HTTP/1.1 " + status + "\r\nContent-Type: " + page.contentType +
-                         "\r\nContent-Length: " + std::to_string(announced) + "\r\n" +
-                         page.headers + "Cache-Control: no-store\r\nConnection: close\r\n\r\n" +
-                         page.body;
-  if (!send(response)) return;
+  std::string response =
+      "HTTP/1.1 " + status + "\r\nContent-Type: " + page.contentType + "\r\n" +
+      (page.announceLength ? "Content-Length: " + std::to_string(announced) + "\r\n"
+                           : std::string()) +
+      page.headers + "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
+  if (page.paceBytes == 0) {
+    if (!send(response + page.body)) return;
+  } else {
+    if (!send(response)) return;
+    for (std::size_t sent = 0; sent < page.body.size() && !stopping_; sent += page.paceBytes) {
+      if (sent > 0) std::this_thread::sleep_for(page.pacePause);
+      if (!send(page.body.substr(sent, page.paceBytes))) return;
+    }
+  }
   while (page.holdOpen && *page.holdOpen && !stopping_) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

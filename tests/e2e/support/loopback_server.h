@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -31,6 +32,12 @@ class LoopbackServer {
     std::shared_ptr<std::atomic<bool>> holdBack = {};
     // The status line's code and text ("302 Found" with a Location header redirects).
     std::string status = "200 OK";
+    // Sends the body `paceBytes` at a time, `pacePause` apart, so that it takes a while to
+    // arrive; 0 sends it at once.
+    std::size_t paceBytes = 0;
+    std::chrono::milliseconds pacePause{0};
+    // Without, no Content-Length: the body ends with the connection.
+    bool announceLength = true;
   };
 
   // port 0 picks a free port. With a certificate, it speaks HTTPS with it.
