@@ -74,8 +74,8 @@ GtkWidget* newDownloadArea() {
   gtk_widget_set_name(area, "orvex-downloads");
   gtk_widget_set_halign(area, GTK_ALIGN_END);
   gtk_widget_set_valign(area, GTK_ALIGN_END);
-  // Away from the window's edges, and the rows away from the area's own.
-  g_object_set(area, "margin", 12, nullptr);
+  // Away from the window's edges, and the rows away from the area's own: 12 pixels in all.
+  g_object_set(area, "margin", 6, nullptr);
   gtk_container_set_border_width(GTK_CONTAINER(area), 6);
   gtk_style_context_add_class(gtk_widget_get_style_context(area), "background");
   gtk_widget_set_no_show_all(area, TRUE);
