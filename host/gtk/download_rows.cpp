@@ -74,10 +74,16 @@ GtkWidget* newDownloadArea() {
   gtk_widget_set_name(area, "orvex-downloads");
   gtk_widget_set_halign(area, GTK_ALIGN_END);
   gtk_widget_set_valign(area, GTK_ALIGN_END);
-  // Away from the window's edges, and the rows away from the area's own: 12 pixels in all.
+  // Away from the window's edges, and the rows away from the area's own: 12 pixels in all. The
+  // padding is the theme's to draw: a container's border width lies outside its background.
   g_object_set(area, "margin", 6, nullptr);
-  gtk_container_set_border_width(GTK_CONTAINER(area), 6);
-  gtk_style_context_add_class(gtk_widget_get_style_context(area), "background");
+  GtkStyleContext* style = gtk_widget_get_style_context(area);
+  gtk_style_context_add_class(style, "background");
+  GtkCssProvider* padding = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(padding, "* { padding: 6px; border-radius: 4px; }", -1, nullptr);
+  gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(padding),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(padding);
   gtk_widget_set_no_show_all(area, TRUE);
   return area;
 }
