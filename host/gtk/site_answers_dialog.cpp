@@ -64,6 +64,15 @@ void showWhatIsLeft(Panel& panel) {
   const bool empty = listIsEmpty(panel.list);
   gtk_widget_set_visible(panel.scroller, !empty);
   gtk_widget_set_visible(panel.empty, empty);
+  // A window keeps the height it once had: with fewer rows it takes what is left, at its width.
+  GtkWidget* window = gtk_widget_get_toplevel(panel.scroller);
+  if (!GTK_IS_WINDOW(window) || !gtk_widget_get_realized(window)) return;
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(GTK_WINDOW(window), &width, &height);
+  int needed = 0;
+  gtk_widget_get_preferred_height_for_width(window, width, nullptr, &needed);
+  if (needed > 0 && needed < height) gtk_window_resize(GTK_WINDOW(window), width, needed);
 }
 
 void reset(GtkButton* button, gpointer data) {
@@ -119,6 +128,9 @@ GtkWidget* answerRow(Panel& panel, const SiteAnswer& answer) {
 GtkWidget* wrappedLabel(const char* text) {
   GtkWidget* label = gtk_label_new(text);
   gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  // As narrow as it may get, a wrapping label asks for the height of a word a line: a width of
+  // its own keeps the window from growing tall when a note appears.
+  gtk_label_set_width_chars(GTK_LABEL(label), 50);
   gtk_label_set_max_width_chars(GTK_LABEL(label), 50);
   gtk_label_set_xalign(GTK_LABEL(label), 0);
   return label;
@@ -143,6 +155,9 @@ void showSiteAnswers(GtkWindow* parent, PermissionPrompts& prompts) {
       static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), "_Close",
       GTK_RESPONSE_CLOSE, nullptr);
   gtk_window_set_resizable(GTK_WINDOW(dialog), TRUE);
+  // As wide as the list, so that the wrapped sentences take their height for that width and not
+  // for the narrowest the window could be.
+  gtk_window_set_default_size(GTK_WINDOW(dialog), kListWidth + 4 * kSpacing, -1);
   auto* panel = new Panel{&prompts, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   g_object_set_data_full(
       G_OBJECT(dialog), kPanelKey, panel, +[](gpointer p) { delete static_cast<Panel*>(p); });
@@ -195,8 +210,14 @@ void showSiteAnswers(GtkWindow* parent, PermissionPrompts& prompts) {
                      gtk_widget_destroy(GTK_WIDGET(d));
                    }),
                    nullptr);
-  gtk_widget_show_all(dialog);
+  // The list or the sentence, decided before the window first takes its size: a window keeps
+  // the height it was given for a list it does not show.
+  gtk_widget_show_all(panel->list);
+  for (GtkWidget* shownOrNot : {panel->scroller, panel->empty}) {
+    gtk_widget_set_no_show_all(shownOrNot, TRUE);
+  }
   showWhatIsLeft(*panel);
+  gtk_widget_show_all(dialog);
   gtk_window_present(GTK_WINDOW(dialog));
 }
 
