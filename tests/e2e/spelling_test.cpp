@@ -161,11 +161,13 @@ TEST_P(KeepingAWord, TakesItOutOfWhatIsMarkedForThisRunOrForGood) {
   const std::string home = temporaryFolder();
   setenv("HOME", home.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-  ASSERT_TRUE(start("first"));
-  EXPECT_TRUE(start("again")) << "after a restart on the same profile";
-
   const std::filesystem::path words =
       std::filesystem::path(data) / std::string(kAppIdentifier) / "spelling" / "en_US.dic";
+  ASSERT_TRUE(start("first"));
+  // The checker makes the file when it loads the dictionary: the start did run.
+  ASSERT_TRUE(std::filesystem::exists(words));
+  EXPECT_TRUE(start("again")) << "after a restart on the same profile";
+
   EXPECT_EQ(fileText(words).find("helo") != std::string::npos, c.heldAfterRestart);
   EXPECT_FALSE(std::filesystem::exists(home + "/config/enchant")) << "nothing outside the profile";
   EXPECT_FALSE(std::filesystem::exists(home + "/.config/enchant")) << "nothing outside the profile";
