@@ -3,10 +3,12 @@
 // word out of what is marked, for this run or, kept in the profile, for good.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -177,6 +179,28 @@ INSTANTIATE_TEST_SUITE_P(Spelling, KeepingAWord,
                          ::testing::Values(KeepingCase{"Ignored", kIgnore, false},
                                            KeepingCase{"Learned", kLearn, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The checker reads its files whole, on the window's thread: one far larger than learning words
+// one by one makes, or one that is no file at all, is set aside for the person, unread, and the
+// checker starts afresh.
+TEST(Spelling, AWordsFileOutOfAllMeasureIsSetAsideUnread) {
+  const std::string data = temporaryFolder();
+  const std::filesystem::path folder =
+      std::filesystem::path(data) / std::string(kAppIdentifier) / "spelling";
+  std::filesystem::create_directories(folder);
+  std::string swollen = "helo\n";
+  while (swollen.size() <= (std::size_t{1} << 20)) swollen += "word\n";
+  std::ofstream(folder / "en_US.dic", std::ios::binary) << swollen;
+  ASSERT_EQ(mkfifo((folder / "en_US.exc").c_str(), 0600), 0);
+  LoopbackServer server;
+  server.serve("/", {"text/html", kFields});
+  AppHarness app({.url = server.url("/"), .dataFolder = data});
+  ASSERT_TRUE(app.waitForLoad());
+  typeIntoTheFirstField(app);
+  EXPECT_TRUE(marked(offerOn(app, "#box"))) << "nothing learned from the file set aside";
+  EXPECT_EQ(fileText(folder / "en_US.dic.set-aside-1"), swollen);
+  EXPECT_TRUE(std::filesystem::is_fifo(folder / "en_US.exc.set-aside-1"));
+}
 
 // The word under the pointer is offered in every kind of field that checks spelling; a selection
 // the person made is theirs, and a field that checks no spelling offers none.
