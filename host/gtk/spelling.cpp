@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/core/page_scripts.h"
+#include "host/gtk/spelling_words.h"
 
 namespace orvex::embedded {
 // Generated from host/gtk/scripts/spelling_wake.js at build time.
@@ -50,6 +51,7 @@ std::vector<std::string> spellingLanguages() {
 }
 
 void checkSpelling(WebKitWebContext* context) {
+  setAsideUnfitSpellingFiles();
   const std::vector<std::string> languages = spellingLanguages();
   std::vector<const gchar*> names;
   names.reserve(languages.size() + 1);

@@ -1,5 +1,7 @@
 #include "host/gtk/spelling_words.h"
 
+#include <glib.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -17,39 +19,45 @@ namespace {
 constexpr std::uintmax_t kMaxWordsFileBytes = std::uintmax_t{1} << 20;
 constexpr std::string_view kSetAsideTag = "set-aside";
 
-// The checker reads its files whole, and blocks on one that is not a file (a pipe), on the
-// window's thread: what it could not read in a moment is set aside for the person instead, and
-// the checker starts afresh.
-void setAsideWhatIsNoWordsFile(const std::filesystem::path& folder) {
+constexpr const char* kFolderVariable = "ENCHANT_CONFIG_DIR";
+
+}  // namespace
+
+void setAsideUnfitSpellingFiles() {
+  const char* folder = g_getenv(kFolderVariable);
+  if (folder == nullptr) return;
   std::error_code error;
   std::vector<std::filesystem::path> unfit;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    const std::filesystem::path extension = entry.path().extension();
+  // No folder yet: nothing to look at. Ranged for would throw on a failing step.
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::filesystem::path extension = entry->path().extension();
     if (extension != ".dic" && extension != ".exc") continue;
-    const bool fits = entry.is_regular_file(error) && entry.file_size(error) <= kMaxWordsFileBytes;
-    if (!fits) unfit.push_back(entry.path());
+    std::error_code unknown;
+    const bool fits = entry->is_regular_file(unknown) &&
+                      entry->file_size(unknown) <= kMaxWordsFileBytes && !unknown;
+    if (!fits) unfit.push_back(entry->path());
   }
   // One that cannot be moved stays where it is: the checker's own reading is all there is then.
   for (const std::filesystem::path& file : unfit) (void)moveAside(file, kSetAsideTag);
 }
-
-}  // namespace
 
 std::string spellingWordsFolder(std::string_view profile) {
   return std::string(profile) + "/spelling";
 }
 
 void keepSpellingWordsInProfile(std::string_view appIdentifier) {
-  const auto profile = profileFolder(appIdentifier);
+  // Only named here: a start that hands over to the running instance leaves the profile alone,
+  // and the checker makes the folder when it first writes there.
+  const auto profile = profileFolderPath(appIdentifier);
   if (!profile) return;
   const std::string folder = spellingWordsFolder(*profile);
-  setAsideWhatIsNoWordsFile(folder);
   // The engine checks spelling in this process through the enchant library, which keeps the
   // learned words of a language in "<folder>/<language>.dic" and reads the folder from this
   // variable each time it loads a dictionary; without it the words land in the user's
   // configuration folder, outside the profile. The dictionaries are loaded only later, at the
   // first caret in an editable field.
-  setenv("ENCHANT_CONFIG_DIR", folder.c_str(), 1);
+  setenv(kFolderVariable, folder.c_str(), 1);
 }
 
 }  // namespace orvex::host::gtk
