@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <memory>
 
@@ -111,11 +112,18 @@ OpenerResult<std::string> uriOf(const std::string& target) {
   return std::string{uri.get()};
 }
 
+// What this program set in its environment for itself alone (host/gtk/spelling_words.cpp: the
+// spelling checker's word folder, in our profile). A program started for the person gets the
+// person's environment, or it would keep its learned words in our profile instead of its own.
+constexpr std::array<const char*, 1> kOwnVariables{"ENCHANT_CONFIG_DIR"};
+
 OpenerResult<void> openWithDefaultHandler(const std::string& target) {
   auto uri = uriOf(target);
   if (!uri) return std::unexpected(std::move(uri.error()));
+  ObjectPtr<GAppLaunchContext> launch{g_app_launch_context_new()};
+  for (const char* name : kOwnVariables) g_app_launch_context_unsetenv(launch.get(), name);
   GError* raw = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri->c_str(), nullptr, &raw)) {
+  if (!g_app_info_launch_default_for_uri(uri->c_str(), launch.get(), &raw)) {
     ErrorPtr error{raw};
     return std::unexpected(failureOf(*error));
   }
@@ -126,10 +134,13 @@ OpenerResult<void> startProgram(const std::string& program, const std::string& t
   // The target is the program's one argument: no shell sees it, and it cannot pass for an option.
   const std::string argument = programArgument(target);
   const char* argv[] = {program.c_str(), argument.c_str(), nullptr};
+  char** environment = g_get_environ();
+  for (const char* name : kOwnVariables) environment = g_environ_unsetenv(environment, name);
+  const std::unique_ptr<char*, decltype(&g_strfreev)> ownEnvironment{environment, &g_strfreev};
   GError* raw = nullptr;
   const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDIN_FROM_DEV_NULL);
-  if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, flags, nullptr, nullptr, nullptr,
-                     &raw)) {
+  if (!g_spawn_async(nullptr, const_cast<char**>(argv), environment, flags, nullptr, nullptr,
+                     nullptr, &raw)) {
     ErrorPtr error{raw};
     return std::unexpected(failureOf(*error));
   }

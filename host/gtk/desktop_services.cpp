@@ -61,6 +61,7 @@ GtkWidget* DesktopServices::attach(GtkWindow* window, WebKitWebView* view,
   scriptDialogs_.attach(view, window);
   bindPrinting(window, view);
   checkSpellingWhenEditing(view);
+  selectTheWordForSpellingMenus(view);
   return downloads_.wrap(view);
 }
 

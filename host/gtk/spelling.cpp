@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "host/core/page_scripts.h"
+#include "host/gtk/spelling_words.h"
 
 namespace orvex::embedded {
 // Generated from host/gtk/scripts/spelling_wake.js at build time.
 std::string_view gtk_spelling_wake_script();
+// Generated from host/gtk/scripts/spelling_word.js at build time.
+std::string_view gtk_spelling_word_script();
 }  // namespace orvex::embedded
 
 namespace orvex::host::gtk {
@@ -14,6 +17,15 @@ namespace {
 
 constexpr const char* kWakeChannel = "orvexSpelling";
 constexpr const char* kCheckingKey = "orvex-spelling-checked";
+
+void addIsolatedScript(WebKitUserContentManager* scripts, std::string_view text) {
+  const std::string source(text);
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(scripts, script);
+  webkit_user_script_unref(script);
+}
 
 void onEditing(WebKitUserContentManager*, JSCValue*, gpointer data) {
   auto* context = static_cast<WebKitWebContext*>(data);
@@ -39,6 +51,7 @@ std::vector<std::string> spellingLanguages() {
 }
 
 void checkSpelling(WebKitWebContext* context) {
+  setAsideUnfitSpellingFiles();
   const std::vector<std::string> languages = spellingLanguages();
   std::vector<const gchar*> names;
   names.reserve(languages.size() + 1);
@@ -56,12 +69,12 @@ void checkSpellingWhenEditing(WebKitWebView* view) {
   const std::string signal = std::string("script-message-received::") + kWakeChannel;
   g_signal_connect(scripts, signal.c_str(), G_CALLBACK(onEditing),
                    webkit_web_view_get_context(view));
-  const std::string source(embedded::gtk_spelling_wake_script());
-  WebKitUserScript* script = webkit_user_script_new_for_world(
-      source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(scripts, script);
-  webkit_user_script_unref(script);
+  addIsolatedScript(scripts, embedded::gtk_spelling_wake_script());
+}
+
+void selectTheWordForSpellingMenus(WebKitWebView* view) {
+  addIsolatedScript(webkit_web_view_get_user_content_manager(view),
+                    embedded::gtk_spelling_word_script());
 }
 
 }  // namespace orvex::host::gtk

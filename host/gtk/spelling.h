@@ -20,4 +20,9 @@ void checkSpelling(WebKitWebContext* context);
 // start where most sessions would only pay for them.
 void checkSpellingWhenEditing(WebKitWebView* view);
 
+// Makes the context menu's Ignore Spelling and Learn Spelling work on the word the person
+// clicks: the engine enables them only for a selected word, and a right click in a field of
+// `view` only puts the caret into it, so the word around the caret is selected first.
+void selectTheWordForSpellingMenus(WebKitWebView* view);
+
 }  // namespace orvex::host::gtk

@@ -9,11 +9,15 @@
 
 namespace orvex::host::gtk {
 
-std::optional<std::string> profileFolder(std::string_view appIdentifier) {
+std::optional<std::string> profileFolderPath(std::string_view appIdentifier) {
   const gchar* base = g_get_user_data_dir();
   if (base == nullptr || *base == '\0') return std::nullopt;
-  std::string folder = std::string(base) + "/" + std::string(appIdentifier);
-  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return std::nullopt;
+  return std::string(base) + "/" + std::string(appIdentifier);
+}
+
+std::optional<std::string> profileFolder(std::string_view appIdentifier) {
+  auto folder = profileFolderPath(appIdentifier);
+  if (!folder || g_mkdir_with_parents(folder->c_str(), 0700) != 0) return std::nullopt;
   return folder;
 }
 

@@ -13,8 +13,12 @@
 
 namespace orvex::host::gtk {
 
-// The profile folder: the user's data folder plus the application identifier, created if needed.
-// None when the data folder cannot be determined; the engine then uses its own default place.
+// Where the profile folder is: the user's data folder plus the application identifier. None when
+// the data folder cannot be determined.
+std::optional<std::string> profileFolderPath(std::string_view appIdentifier);
+
+// The profile folder, created if needed. None when it cannot be determined or made; the engine
+// then uses its own default place.
 std::optional<std::string> profileFolder(std::string_view appIdentifier);
 
 // A web context whose data (cookies included, kept in a file) lives in the profile folder. Its web

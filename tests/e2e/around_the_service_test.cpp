@@ -28,9 +28,6 @@
 namespace orvex::testing {
 namespace {
 
-// Spelling is checked in the user's languages; these tests are a user of English.
-const bool kEnglish = [] { return setenv("LANGUAGE", "en_US", 1) == 0; }();
-
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 
@@ -468,26 +465,6 @@ TEST(LoadProgress, ShowsWhileAPageLoadsAndGoesWhenItHasLoaded) {
   *hold = false;
   EXPECT_TRUE(app.waitUntil([&] { return !gtk_widget_get_visible(bar); }, 10s));
   EXPECT_EQ(app.eval("document.title"), "\"slow\"");
-}
-
-TEST(Spelling, AMisspelledWordOffersSuggestions) {
-  LoopbackServer server;
-  server.serve("/", {"text/html", R"(<!doctype html><title>typing</title>
-<textarea id="box" style="font-size: 24px; width: 400px; height: 100px"></textarea>)"});
-  AppHarness app({.url = server.url("/")});
-  ASSERT_TRUE(app.waitForLoad());
-  ASSERT_EQ(app.eval("document.getElementById('box').focus(); true"), "true");
-  gtk_widget_grab_focus(GTK_WIDGET(app.view()));
-  Pointer keys(app);
-  for (const char* key : {"h", "e", "l", "o", "space", "w", "o", "r", "l", "d", "space"}) {
-    keys.key(key, true);
-    keys.key(key, false);
-  }
-  ASSERT_TRUE(app.waitUntil(
-      [&] { return app.eval("document.getElementById('box').value") == "\"helo world \""; }));
-  const auto labels = rightClick(app, "#box");
-  EXPECT_THAT(labels, ::testing::Contains("hello")) << ::testing::PrintToString(labels);
-  closeMenu(app);
 }
 
 GtkWidget* pageDialog() { return shownToplevel(GTK_TYPE_MESSAGE_DIALOG); }

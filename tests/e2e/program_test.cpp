@@ -4,9 +4,12 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "tests/e2e/support/app_harness.h"
 #include "tests/e2e/support/loopback_server.h"
+#include "tests/e2e/support/process_tree.h"
 #include "tests/e2e/support/profile_files.h"
 #include "tests/e2e/support/program_process.h"
 #include "tools/xwindow/x_window.h"
@@ -123,6 +126,26 @@ TEST_F(ProgramTest, TheSessionsEndClosesTheProgramAsTheCloseButtonDoes) {
     EXPECT_THAT(process.waitForExit(30s), Optional(Eq(0)));
     EXPECT_TRUE(host::loadWindowGeometry(geometryFile(data)).has_value());
   }
+}
+
+// The spelling checker takes its word folder from the environment the program sets at its start
+// (the learning itself is tested in spelling_test.cpp with the application in the test's
+// process); the engine's network process, started by the program, inherits what it was set to.
+TEST_F(ProgramTest, TheSpellingCheckerKeepsItsWordsInTheProfile) {
+  LoopbackServer server(ORVEX_E2E_PORT);
+  server.serve("/", {"text/html", "<!doctype html><title>page</title>"});
+  const std::string data = temporaryFolder();
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  ProgramProcess process(ORVEX_E2E_PROGRAM, {});
+  ASSERT_TRUE(x->waitForWindow("Orvex", 60s));
+  ASSERT_TRUE(waitForRequest(server, "/"));
+  const auto network = engineProcesses(process.pid(), "WebKitNetworkPr");
+  ASSERT_FALSE(network.empty());
+  std::ifstream in("/proc/" + std::to_string(network.front()) + "/environ", std::ios::binary);
+  const std::string environment{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_NE(environment.find(std::string("ENCHANT_CONFIG_DIR=") + data + "/" +
+                             std::string(kAppIdentifier) + "/spelling" + '\0'),
+            std::string::npos);
 }
 
 }  // namespace

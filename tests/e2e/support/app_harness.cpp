@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "bridge/json.h"
+#include "host/gtk/spelling_words.h"
 #include "shell/assemble.h"
 
 namespace orvex::testing {
@@ -85,6 +86,8 @@ AppHarness::AppHarness(const Options& options) {
   } else {
     setenv("XDG_DATA_HOME", options.dataFolder.c_str(), 1);
   }
+  // As the program does at its start; the dictionaries are not loaded yet.
+  host::gtk::keepSpellingWordsInProfile(kAppIdentifier);
   AppContext context = generateContext();
   for (WindowSettings& w : context.settings.windows) w.url = options.url;
   if (options.adjust) options.adjust(context);

@@ -40,6 +40,16 @@ class LinuxLauncher : public testing::Test {
     fs::permissions(handler, fs::perms::owner_all);
     writeFile(root / "program.sh", "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> \"$0.log\"\n");
     fs::permissions(root / "program.sh", fs::perms::owner_all);
+    // What a started program finds of a variable this program sets for itself alone, and of
+    // one of the person's.
+    writeFile(root / "environment.sh",
+              "#!/bin/sh\nprintf '%s|%s|%s\\n' \"$1\" \"${ENCHANT_CONFIG_DIR-unset}\" "
+              "\"${ORVEX_TEST_KEPT-unset}\" >> \"$0.log\"\n");
+    fs::permissions(root / "environment.sh", fs::perms::owner_all);
+    writeFile(root / "data/applications/orvex-test-environment.desktop",
+              "[Desktop Entry]\nType=Application\nName=Environment\nExec=" +
+                  (root / "environment.sh").string() +
+                  " %u\nMimeType=x-scheme-handler/orvex-environment;\n");
     writeFile(root / "data/applications/orvex-test-handler.desktop",
               "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + handler.string() +
                   " %u\nMimeType=x-scheme-handler/orvex-test;inode/directory;text/plain;"
@@ -47,7 +57,8 @@ class LinuxLauncher : public testing::Test {
     writeFile(root / "config/mimeapps.list",
               "[Default Applications]\nx-scheme-handler/orvex-test=orvex-test-handler.desktop\n"
               "inode/directory=orvex-test-handler.desktop\ntext/plain=orvex-test-handler.desktop\n"
-              "application/octet-stream=orvex-test-handler.desktop\n");
+              "application/octet-stream=orvex-test-handler.desktop\n"
+              "x-scheme-handler/orvex-environment=orvex-test-environment.desktop\n");
     fs::create_directories(root / "files/folder");
     writeFile(root / "files/folder/one.txt", "one\n");
     writeFile(root / "files/folder/two.txt", "two\n");
@@ -65,10 +76,12 @@ class LinuxLauncher : public testing::Test {
   void SetUp() override {
     fs::remove(handlerLog());
     fs::remove(programLog());
+    fs::remove(environmentLog());
   }
 
   static fs::path handlerLog() { return scratch() / "handler.sh.log"; }
   static fs::path programLog() { return scratch() / "program.sh.log"; }
+  static fs::path environmentLog() { return scratch() / "environment.sh.log"; }
   static std::string file(const std::string& relative) {
     return (scratch() / "files" / relative).string();
   }
@@ -141,6 +154,21 @@ TEST_F(LinuxLauncher, ProgramGetsTheTargetAsItsOneArgument) {
   ASSERT_TRUE(launcher->openTarget("--help", program));
   EXPECT_EQ(linesOf(programLog(), 2),
             (std::vector<std::string>{"1|https://x/?a=1 & b; rm -rf ~", "1|./--help"}));
+}
+
+// The spelling checker's word folder points into the program's profile; a handler or program
+// started for the person keeps its words where it always does.
+TEST_F(LinuxLauncher, StartedProgramsGetNoneOfTheProgramsOwnVariables) {
+  ::setenv("ENCHANT_CONFIG_DIR", (scratch() / "profile/spelling").c_str(), 1);
+  ::setenv("ORVEX_TEST_KEPT", "kept", 1);
+  ASSERT_TRUE(launcher->openTarget("orvex-environment:handler", std::nullopt));
+  ASSERT_EQ(linesOf(environmentLog(), 1).size(), 1u);
+  ASSERT_TRUE(launcher->openTarget("program", (scratch() / "environment.sh").string()));
+  EXPECT_EQ(
+      linesOf(environmentLog(), 2),
+      (std::vector<std::string>{"orvex-environment:handler|unset|kept", "program|unset|kept"}));
+  ::unsetenv("ENCHANT_CONFIG_DIR");
+  ::unsetenv("ORVEX_TEST_KEPT");
 }
 
 TEST_F(LinuxLauncher, MissingProgramIsTheOsError) {
