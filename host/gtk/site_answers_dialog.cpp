@@ -64,15 +64,6 @@ void showWhatIsLeft(Panel& panel) {
   const bool empty = listIsEmpty(panel.list);
   gtk_widget_set_visible(panel.scroller, !empty);
   gtk_widget_set_visible(panel.empty, empty);
-  // A window keeps the height it once had: with fewer rows it takes what is left, at its width.
-  GtkWidget* window = gtk_widget_get_toplevel(panel.scroller);
-  if (!GTK_IS_WINDOW(window) || !gtk_widget_get_realized(window)) return;
-  int width = 0;
-  int height = 0;
-  gtk_window_get_size(GTK_WINDOW(window), &width, &height);
-  int needed = 0;
-  gtk_widget_get_preferred_height_for_width(window, width, nullptr, &needed);
-  if (needed > 0 && needed < height) gtk_window_resize(GTK_WINDOW(window), width, needed);
 }
 
 void reset(GtkButton* button, gpointer data) {
