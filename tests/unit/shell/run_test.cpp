@@ -147,6 +147,9 @@ TEST(RunDeathTest, ExceptionsWhileTheApplicationIsBuiltOrRunEndWith101) {
 }
 
 TEST(RunDeathTest, NoWindowingSystemMeansTheRealRunOperationFails) {
+  // The web engine's library starts a thread of its own as it is loaded; a child forked beside
+  // it may find one of that thread's locks taken for ever. Started afresh, it cannot.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   RunSteps steps = defaultRunSteps();
   EXPECT_EXIT(
       {
