@@ -10,6 +10,7 @@
 
 #include "opener/page_scripts.h"
 #include "opener/recording_launcher.h"
+#include "tests/support/queued_app.h"
 
 namespace orvex {
 
@@ -27,18 +28,7 @@ namespace {
 using opener::LaunchRecord;
 using opener::RecordingLauncher;
 
-// Holds tasks until the test runs them, so a test sees what happens before and after.
-class QueuedApp final : public host::AppHandle {
- public:
-  const PermissionPolicy& policy() const override { std::abort(); }
-  void runAsync(std::move_only_function<void()> task) override { tasks.push_back(std::move(task)); }
-  void runAll() {
-    auto pending = std::move(tasks);
-    tasks.clear();
-    for (auto& task : pending) task();
-  }
-  std::vector<std::move_only_function<void()>> tasks;
-};
+using testing::QueuedApp;
 
 struct Reply {
   std::optional<ReplyOutcome> outcome;
@@ -50,7 +40,7 @@ AllowedTargets programTargets() {
           {}};
 }
 
-class OpenerServiceTest : public testing::Test {
+class OpenerServiceTest : public ::testing::Test {
  protected:
   OpenerService makeService(bool interceptLinks = true) {
     OpenerConfig config{launcher};
@@ -187,7 +177,7 @@ struct ArgumentCase {
 };
 
 class ArgumentFailures : public OpenerServiceTest,
-                         public testing::WithParamInterface<ArgumentCase> {};
+                         public ::testing::WithParamInterface<ArgumentCase> {};
 
 TEST_P(ArgumentFailures, ReachThePageAndOpenNothing) {
   const ArgumentCase& c = GetParam();
@@ -197,7 +187,7 @@ TEST_P(ArgumentFailures, ReachThePageAndOpenNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArgumentFailures,
-    testing::Values(
+    ::testing::Values(
         ArgumentCase{"open_url", Json::object(),
                      "invalid args `url` for command `open_url`: command open_url missing "
                      "required key url"},

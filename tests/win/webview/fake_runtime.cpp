@@ -1018,14 +1018,8 @@ class FakeWebView final
           IID_ICoreWebView2_24, IID_ICoreWebView2_25, IID_ICoreWebView2_26, IID_ICoreWebView2_27,
           IID_ICoreWebView2_28> {
  public:
-  // A call into the engine, refused once the controller is closed, as the engine refuses it.
   HRESULT enter(std::string entry) {
-    if (closed_) {
-      runtime_.violate(entry + " after Close");
-      runtime_.log.push_back(entry + " (refused: closed)");
-      return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
-    }
-    return runtime_.record(std::move(entry));
+    return runtime_.recordUnlessClosed(closed_, std::move(entry));
   }
   void markClosed() { closed_ = true; }
   explicit FakeWebView(FakeRuntime& runtime) : Counted(runtime) { runtime_.setWebView(this); }
@@ -1637,14 +1631,8 @@ class FakeController final
                      IID_ICoreWebView2Controller2, IID_ICoreWebView2Controller3,
                      IID_ICoreWebView2Controller4> {
  public:
-  // A call into the engine, refused once the controller is closed, as the engine refuses it.
   HRESULT enter(std::string entry) {
-    if (closed_) {
-      runtime_.violate(entry + " after Close");
-      runtime_.log.push_back(entry + " (refused: closed)");
-      return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
-    }
-    return runtime_.record(std::move(entry));
+    return runtime_.recordUnlessClosed(closed_, std::move(entry));
   }
   void markClosed() { closed_ = true; }
   FakeController(FakeRuntime& runtime, HWND parent)
@@ -2069,6 +2057,15 @@ void FakeRuntime::runScript(Ref<ICoreWebView2ExecuteScriptCompletedHandler> comp
     return;
   }
   later([held = std::move(completion)] { held->Invoke(S_OK, L"0"); });
+}
+
+HRESULT FakeRuntime::recordUnlessClosed(bool closed, std::string entry) {
+  if (closed) {
+    violate(entry + " after Close");
+    log.push_back(entry + " (refused: closed)");
+    return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+  }
+  return record(std::move(entry));
 }
 
 HRESULT FakeRuntime::record(std::string entry) {

@@ -265,6 +265,9 @@ class FakeRuntime {
   // Records a call into the engine; what the engine answers it with when it refuses every call
   // now (a key event waiting for its answer), else S_OK.
   HRESULT record(std::string entry);
+  // The same for a call into the web view or its controller, which the engine refuses once the
+  // controller is closed.
+  HRESULT recordUnlessClosed(bool closed, std::string entry);
   void keyRaised() { keyPending_ = true; }
   void keyAnswered() { keyPending_ = false; }
   void checkThread(const char* what);

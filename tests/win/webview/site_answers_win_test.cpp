@@ -18,6 +18,7 @@
 #include "host/win/webview2/web_view_binding.h"
 #include "opener/recording_launcher.h"
 #include "shell/assemble.h"
+#include "tests/win/thread_windows.h"
 #include "tests/win/webview/fake_runtime.h"
 
 namespace orvex::host {
@@ -57,46 +58,16 @@ std::wstring textOf(HWND window) {
 
 // The visible dialog of this thread with this title; null when none is shown.
 HWND shownDialog(const std::wstring& title) {
-  struct Search {
-    std::wstring title;
-    HWND found = nullptr;
-  } search{title};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM param) {
-        auto* search = reinterpret_cast<Search*>(param);
-        wchar_t name[16]{};
-        GetClassNameW(window, name, 16);
-        if (std::wstring(name) != L"#32770" || !IsWindowVisible(window) ||
-            textOf(window) != search->title) {
-          return TRUE;
-        }
-        search->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  for (HWND dialog : dialogsOfThisThread()) {
+    if (textOf(dialog) == title) return dialog;
+  }
+  return nullptr;
 }
 
 int shownDialogs(const std::wstring& title) {
-  struct Search {
-    std::wstring title;
-    int found = 0;
-  } search{title};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM param) {
-        auto* search = reinterpret_cast<Search*>(param);
-        wchar_t name[16]{};
-        GetClassNameW(window, name, 16);
-        if (std::wstring(name) == L"#32770" && IsWindowVisible(window) &&
-            textOf(window) == search->title) {
-          ++search->found;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  const auto dialogs = dialogsOfThisThread();
+  return static_cast<int>(
+      std::count_if(dialogs.begin(), dialogs.end(), [&](HWND d) { return textOf(d) == title; }));
 }
 
 // One step on a shown dialog: taken once `ready` holds for it.

@@ -876,17 +876,8 @@ class HangAnswerer {
     if (message != WM_TIMER || self == nullptr) {
       return DefWindowProcW(window, message, wParam, lParam);
     }
-    HWND dialog = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND candidate, LPARAM found) {
-          wchar_t name[16]{};
-          GetClassNameW(candidate, name, 16);
-          if (std::wstring(name) != L"#32770" || !IsWindowVisible(candidate)) return TRUE;
-          *reinterpret_cast<HWND*>(found) = candidate;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&dialog));
+    const auto dialogs = dialogsOfThisThread();
+    HWND dialog = dialogs.empty() ? nullptr : dialogs.front();
     if (dialog != self->seen_) {
       self->seen_ = dialog;
       self->looks_ = 0;

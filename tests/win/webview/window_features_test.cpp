@@ -19,6 +19,7 @@
 #include "host/win/webview2/web_view_binding.h"
 #include "opener/recording_launcher.h"
 #include "shell/assemble.h"
+#include "tests/win/thread_windows.h"
 #include "tests/win/webview/fake_runtime.h"
 
 namespace orvex::host {
@@ -469,19 +470,9 @@ TEST(ContextMenusWithoutTheInterface, TheEnginesMenuStaysAsItIs) {
 // shows it from the event loop, ahead of this.
 void answerNextDialog(FakeRuntime& runtime, std::function<void(HWND dialog)> answer) {
   runtime.later([answer = std::move(answer)] {
-    HWND dialog = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM found) {
-          wchar_t name[16]{};
-          GetClassNameW(window, name, 16);
-          if (std::wstring(name) != L"#32770") return TRUE;
-          *reinterpret_cast<HWND*>(found) = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&dialog));
-    ASSERT_NE(dialog, nullptr) << "no dialog is shown";
-    answer(dialog);
+    const auto dialogs = dialogsOfThisThread(Shown::OrNot);
+    ASSERT_FALSE(dialogs.empty()) << "no dialog is shown";
+    answer(dialogs.front());
   });
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "host/builtin/image_header.h"
+#include "tests/support/queued_app.h"
 #include "tests/unit/bridge/reply_recorder.h"
 #include "tests/unit/host/temp_folder.h"
 
@@ -263,19 +264,7 @@ TEST(ImageCommands, ADocumentHoldsABoundedNumberOfImages) {
   EXPECT_TRUE(run(group, "new", pixel).ok);
 }
 
-// Holds the worker's tasks until the test runs them: decodes under way, as a slow decoder or a
-// busy worker leaves them.
-class QueuedApp final : public AppHandle {
- public:
-  const PermissionPolicy& policy() const override { std::abort(); }
-  void runAsync(std::move_only_function<void()> task) override { tasks.push_back(std::move(task)); }
-  void runAll() {
-    auto pending = std::move(tasks);
-    tasks.clear();
-    for (auto& task : pending) task();
-  }
-  std::vector<std::move_only_function<void()>> tasks;
-};
+using testing::QueuedApp;
 
 TEST(ImageCommands, DecodesUnderWayCountTowardsTheLimitAndAreDroppedWithTheirDocument) {
   ResourceTable table;
