@@ -7,6 +7,13 @@
 # the program's behalf (explorer.exe, for folders) never exits and would otherwise hold the
 # caller's pipe open forever. scripts/test-windows keeps one wineserver up for a whole run and
 # stops it afterwards.
+#
+# Wine's loader maps a few pages at fixed addresses (the shared user data at 0x7ffe0000) once the
+# C heap is already in use. With address randomisation the heap starts anywhere in a wide range
+# above the loader, and about once in a few thousand starts it lies across that page: the program
+# then ends at once with status 1 and, Wine's diagnostics being off, without a word. Without
+# randomisation the heap starts right after the loader every time, far below the page. The
+# personality passes to every Wine process started on the program's behalf.
 find_program(ORVEX_WINE wine REQUIRED)
 find_program(ORVEX_WINESERVER wineserver REQUIRED)
 set(ORVEX_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
@@ -17,16 +24,21 @@ file(CONFIGURE OUTPUT "${ORVEX_WINE_RUN}" @ONLY CONTENT [=[
 export WINEPREFIX='@ORVEX_WINEPREFIX@'
 export WINEDEBUG=-all
 unset DISPLAY
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  steady() { setarch "$(uname -m)" -R "$@"; }
+else
+  steady() { "$@"; }
+fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # wineboot returns before the prefix is complete; wait for its helpers to finish.
-  '@ORVEX_WINE@' wineboot --init >/dev/null 2>&1
+  steady '@ORVEX_WINE@' wineboot --init >/dev/null 2>&1
   # Without a display Wine needs its null display driver to create windows at all.
-  '@ORVEX_WINE@' reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  steady '@ORVEX_WINE@' reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
   '@ORVEX_WINESERVER@' -w
 fi
 out=$(mktemp "${TMPDIR:-/tmp}/orvex-wine-out.XXXXXX")
 err=$(mktemp "${TMPDIR:-/tmp}/orvex-wine-err.XXXXXX")
-'@ORVEX_WINE@' "$@" >"$out" 2>"$err" </dev/null
+steady '@ORVEX_WINE@' "$@" >"$out" 2>"$err" </dev/null
 rc=$?
 cat "$out"
 cat "$err" >&2
