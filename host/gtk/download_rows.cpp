@@ -27,9 +27,16 @@ void unwatch(GtkWidget** pointer) {
   *pointer = nullptr;
 }
 
+// The area lies over the page in a window of its own; where it shrinks, the page beneath must
+// be drawn again or the area's old background stays on screen there.
+void uncoverWhatWasBeneath(GtkWidget* area) {
+  if (GtkWidget* page = gtk_widget_get_parent(area)) gtk_widget_queue_draw(page);
+}
+
 // The area hides with its last row.
 void dropRow(GtkWidget* row) {
   GtkWidget* area = gtk_widget_get_parent(row);
+  if (area != nullptr) uncoverWhatWasBeneath(area);
   gtk_widget_destroy(row);
   if (area != nullptr) {
     GList* rows = gtk_container_get_children(GTK_CONTAINER(area));
@@ -186,6 +193,7 @@ void DownloadRow::failed(std::size_t order) {
 void DownloadRow::keep(const char* kind, std::size_t limit, std::size_t order) {
   if (cancelButton_ != nullptr) gtk_widget_destroy(cancelButton_);
   GtkWidget* row = row_;
+  if (GtkWidget* area = gtk_widget_get_parent(row)) uncoverWhatWasBeneath(area);
   GtkWidget* close = closeButton(row);
   gtk_box_pack_end(GTK_BOX(row), close, FALSE, FALSE, 0);
   gtk_widget_show(close);

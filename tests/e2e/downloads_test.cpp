@@ -319,6 +319,16 @@ std::array<int, 4> distanceFromTheEdges(GtkWidget* widget) {
           gtk_widget_get_allocated_height(window) - y - gtk_widget_get_allocated_height(widget)};
 }
 
+// The colour on screen at `x`, `y` of `window`, as the person sees it.
+std::array<guchar, 3> screenPixel(GtkWidget* window, int x, int y) {
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(gtk_widget_get_window(window), x, y, 1, 1);
+  if (shot == nullptr) return {};
+  const guchar* pixel = gdk_pixbuf_get_pixels(shot);
+  const std::array<guchar, 3> colour{pixel[0], pixel[1], pixel[2]};
+  g_object_unref(shot);
+  return colour;
+}
+
 struct RowCase {
   const char* name;
   bool announced;  // whether the server says how large the file is
@@ -383,6 +393,14 @@ TEST_P(DownloadRows, SayHowMuchHasArrivedAndAFinishedOneStaysUntilClosed) {
   ASSERT_EQ(findNamed(window, "orvex-download"), row);
   EXPECT_EQ(textOf(size), "4.0 MB");
   EXPECT_EQ(findButton(window, "Cancel"), nullptr);
+  // Its close button is narrower than the Cancel button was: where the area shrank, the page
+  // shows again rather than the area's old background.
+  GtkWidget* area = gtk_widget_get_parent(row);
+  int areaX = 0, areaY = 0;
+  gtk_widget_translate_coordinates(area, window, 0, 0, &areaX, &areaY);
+  const int middle = areaY + gtk_widget_get_allocated_height(area) / 2;
+  EXPECT_EQ(screenPixel(window, areaX - 4, middle), screenPixel(window, areaX - 200, middle))
+      << "the area's old background stays beside it";
   GtkWidget* close = findNamed(row, "orvex-download-close");
   ASSERT_NE(close, nullptr);
   Pointer(app).clickCentre(close);
