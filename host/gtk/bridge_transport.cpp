@@ -9,6 +9,7 @@
 
 #include "host/core/page_message.h"
 #include "host/core/page_scripts.h"
+#include "host/gtk/user_scripts.h"
 
 namespace orvex::host::gtk {
 namespace {
@@ -100,11 +101,7 @@ void BridgeTransport::attach(WebKitUserContentManager* scripts, std::string wind
   g_signal_connect_data(
       scripts, signal.c_str(), G_CALLBACK(onMessage), attachment,
       +[](gpointer data, GClosure*) { delete static_cast<Attachment*>(data); }, GConnectFlags{});
-  WebKitUserScript* relay = webkit_user_script_new_for_world(
-      relayScript(localOrigin_).c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(scripts, relay);
-  webkit_user_script_unref(relay);
+  addStartScript(scripts, relayScript(localOrigin_), kBridgeWorld);
 }
 
 void BridgeTransport::receive(const std::string& windowLabel, const std::string& webviewLabel,

@@ -9,6 +9,7 @@
 #include "host/core/page_scripts.h"
 #include "host/gtk/gobject_ptr.h"
 #include "host/gtk/persons_navigation.h"
+#include "host/gtk/user_scripts.h"
 #include "host/gtk/view_origin.h"
 #include "host/guards/asking_frames.h"
 #include "host/guards/permission_questions.h"
@@ -107,19 +108,6 @@ constexpr const char* kQuestionsKey = "orvex-permission-questions";
 // Allow takes effect only after the dialog has been in front for this long, so a click meant
 // for the page (a "double-click here" page) cannot land on it.
 constexpr guint kAllowDelayMs = 1000;
-
-// Into every frame before the page's scripts; `world`: none for the page's own.
-void addScript(WebKitUserContentManager* scripts, std::string_view source, const char* world) {
-  const std::string text(source);
-  constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
-  constexpr auto start = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
-  WebKitUserScript* script =
-      world != nullptr
-          ? webkit_user_script_new_for_world(text.c_str(), frames, start, world, nullptr, nullptr)
-          : webkit_user_script_new(text.c_str(), frames, start, nullptr, nullptr);
-  webkit_user_content_manager_add_script(scripts, script);
-  webkit_user_script_unref(script);
-}
 
 void settle(WebKitPermissionRequest* request, bool allow) {
   if (allow) {
@@ -360,8 +348,8 @@ void PermissionPrompts::watch(WebKitWebView* view, GtkWindow* window) {
   const std::string signal = std::string("script-message-received::") + kAskChannel;
   g_signal_connect(scripts, signal.c_str(), G_CALLBACK(onAnnouncement), questions);
   g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), questions);
-  addScript(scripts, embedded::gtk_ask_hooks_script(), nullptr);
-  addScript(scripts, embedded::gtk_ask_relay_script(), kBridgeWorld);
+  addStartScript(scripts, embedded::gtk_ask_hooks_script());
+  addStartScript(scripts, embedded::gtk_ask_relay_script(), kBridgeWorld);
   // Before the handler that shows notifications: the engine's copy of the answer may be one the
   // person took back.
   g_signal_connect(

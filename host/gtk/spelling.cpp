@@ -4,6 +4,7 @@
 
 #include "host/core/page_scripts.h"
 #include "host/gtk/spelling_words.h"
+#include "host/gtk/user_scripts.h"
 
 namespace orvex::embedded {
 // Generated from host/gtk/scripts/spelling_wake.js at build time.
@@ -17,15 +18,6 @@ namespace {
 
 constexpr const char* kWakeChannel = "orvexSpelling";
 constexpr const char* kCheckingKey = "orvex-spelling-checked";
-
-void addIsolatedScript(WebKitUserContentManager* scripts, std::string_view text) {
-  const std::string source(text);
-  WebKitUserScript* script = webkit_user_script_new_for_world(
-      source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(scripts, script);
-  webkit_user_script_unref(script);
-}
 
 void onEditing(WebKitUserContentManager*, JSCValue*, gpointer data) {
   auto* context = static_cast<WebKitWebContext*>(data);
@@ -69,12 +61,12 @@ void checkSpellingWhenEditing(WebKitWebView* view) {
   const std::string signal = std::string("script-message-received::") + kWakeChannel;
   g_signal_connect(scripts, signal.c_str(), G_CALLBACK(onEditing),
                    webkit_web_view_get_context(view));
-  addIsolatedScript(scripts, embedded::gtk_spelling_wake_script());
+  addStartScript(scripts, embedded::gtk_spelling_wake_script(), kBridgeWorld);
 }
 
 void selectTheWordForSpellingMenus(WebKitWebView* view) {
-  addIsolatedScript(webkit_web_view_get_user_content_manager(view),
-                    embedded::gtk_spelling_word_script());
+  addStartScript(webkit_web_view_get_user_content_manager(view),
+                 embedded::gtk_spelling_word_script(), kBridgeWorld);
 }
 
 }  // namespace orvex::host::gtk

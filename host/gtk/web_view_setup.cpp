@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/gtk/page_zoom.h"
+#include "host/gtk/user_scripts.h"
 
 namespace orvex::host::gtk {
 
@@ -52,13 +53,7 @@ GObjectPtr<WebKitWebContext> createWebContext(const std::optional<std::string>& 
 
 GObjectPtr<WebKitUserContentManager> createScriptList(const std::vector<std::string>& scripts) {
   GObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
-  for (const std::string& source : scripts) {
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager.get(), script);
-    webkit_user_script_unref(script);
-  }
+  for (const std::string& source : scripts) addStartScript(manager.get(), source);
   return manager;
 }
 
