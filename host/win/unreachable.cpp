@@ -196,10 +196,7 @@ void FailedLoads::completed(UINT64 id, bool succeeded, COREWEBVIEW2_WEB_ERROR_ST
   if (left) leaving_.reset();
   if (succeeded) {
     // A page of its own made it to the screen: whatever failed before is over.
-    stopTimer();
-    failed_.clear();
-    schedule_.reset();
-    networkBack_ = false;
+    startAfresh();
     return;
   }
   // A navigation that another replaced, or one away from the service: the engine's page.
@@ -230,17 +227,19 @@ bool FailedLoads::leaveFailedEntry() {
     return false;
   }
   if (FAILED(webview_->GoBack())) return false;
+  startAfresh();
+  return true;
+}
+
+void FailedLoads::startAfresh() {
   stopTimer();
   failed_.clear();
   schedule_.reset();
   networkBack_ = false;
-  return true;
 }
 
 void FailedLoads::showCrashed(const std::string& address) {
-  stopTimer();
-  schedule_.reset();
-  networkBack_ = false;
+  startAfresh();
   failed_ = address;
   show(address, [this](std::string_view shown) { return crashedPage(serviceName_, shown); });
 }

@@ -72,6 +72,8 @@ class FailedLoads : public std::enable_shared_from_this<FailedLoads> {
   // The person went back from our page and the failed address failed again: one more step back,
   // where there is one.
   bool leaveFailedEntry();
+  // Nothing failed: no try waits, and the next failure's delays start from the first.
+  void startAfresh();
   // Our page, made by `render` for the address that Retry goes to.
   void show(std::string_view address,
             const std::function<std::string(std::string_view address)>& render);
